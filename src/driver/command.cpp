@@ -2,6 +2,7 @@
 
 #include "driver/scan.hpp"
 #include "render/glyph.hpp"
+#include "render/prologue.hpp"
 #include "stream/input.hpp"
 #include "stream/output.hpp"
 #include "warn/warn.hpp"
@@ -136,7 +137,7 @@ int run_command(int argc, char** argv) {
     }
     if (word == "--help") return print_text(HELP);
     if (word == "--version") return print_text("diaset " DIASET_VERSION "\n");
-    if (word == "--macros") return print_text(fallback_definitions());
+    if (word == "--macros") return print_text(prologue());
     if (word.starts_with("--")) return usage_error("diaset: unknown option %s\n", argv[first]);
     for (const char option : word.substr(1)) {
       if (option == 'g') {
@@ -164,8 +165,8 @@ int run_command(int argc, char** argv) {
   output_is_file = fstat(STDOUT_FILENO, &output_file) == 0 && S_ISREG(output_file.st_mode);
   start_output(write_stdout);
   if (letter_form == LetterForm::GlyphName) {
-    const std::string_view definitions = fallback_definitions();
-    put_long_text(definitions.data(), definitions.size());
+    const std::string_view text = prologue();
+    put_long_text(text.data(), text.size());
   }
   bool all_well = true;
   for (int i = first; i < argc; ++i) all_well = filter_file(argv[i]) && all_well;
