@@ -41,7 +41,7 @@ TEST(Command, TakesOptionsBeforeTheFiles) {
     EXPECT_EQ(r.err, c.err) << c.command;
     EXPECT_EQ(r.status, c.status) << c.command;
   }
-  // --help names every option; --macros is what -g writes first.
+  // --help names every option; --macros is what -g writes first, before the file's name.
   const Outcome help = s.run("$DIASET --help");
   EXPECT_EQ(help.status, 0);
   for (const char* option : {"-g", "-q", "-u", "--macros", "--help", "--version", "--"})
@@ -49,7 +49,7 @@ TEST(Command, TakesOptionsBeforeTheFiles) {
   const Outcome macros = s.run("$DIASET --macros");
   const Outcome glyphs = s.run("$DIASET -g in");
   EXPECT_EQ(macros.status, 0);
-  EXPECT_EQ(glyphs.out, macros.out + "\\[u00E1]\n");
+  EXPECT_EQ(glyphs.out, macros.out + ".if \\n(.x .lf 1 in\n\\[u00E1]\n");
 }
 
 TEST(Command, FiltersOneFile) {
@@ -126,6 +126,34 @@ TEST(Command, SkipsAnInputThatIsTheOutput) {
   // Another name for the same file is the same file; a device is never one.
   EXPECT_EQ(s.run("ln f h && $DIASET h >>f").status, 1);
   EXPECT_EQ(s.run("$DIASET /dev/null >/dev/null").status, 0);
+}
+
+TEST(Command, WritesNothingWhenNoFileIsFiltered) {
+  // f holds slips, each warned of with a quote of it: filtered into standard error, it would
+  // warn of its own warnings until the disk is full.
+  const std::string text = "ba'o. \\fB\n";
+  struct Case {
+    std::string command, out, err, f;
+  };
+  const Case cases[] = {
+      {"$DIASET -g f >>f", "", "Input file f is the output\n", text},
+      {"$DIASET -g f 1<>f", "", "Input file f is the output\n", text},
+      // The message goes where standard error was sent: into f, after what it held.
+      {"$DIASET f 2>>f", "", "", text + "Input file f is the standard error\n"},
+      {"$DIASET -gq f 2>>f", "", "", text + "Input file f is the standard error\n"},
+      {"$DIASET -g nosuch", "", "Cannot open file nosuch\n", text},
+      {"mkdir -p folder && $DIASET -g folder nosuch", "",
+       "Cannot read file folder\nCannot open file nosuch\n", text},
+  };
+  for (const Case& c : cases) {
+    const Scratch s;
+    s.write("f", text);
+    const Outcome r = s.run(c.command);
+    EXPECT_EQ(r.out, c.out) << c.command;
+    EXPECT_EQ(r.err, c.err) << c.command;
+    EXPECT_EQ(r.status, 1) << c.command;
+    EXPECT_EQ(read_file(s.path("f")), c.f) << c.command;
+  }
 }
 
 TEST(Command, WaitsOnANonBlockingOutputThatIsFull) {

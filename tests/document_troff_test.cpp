@@ -1,5 +1,6 @@
-// Whole documents through -g, as groff and mandoc read them: man pages keep their header,
-// compatibility mode sees nothing of the prologue, and no syllable is hyphenated.
+// Whole documents through -g, as groff and mandoc read them: man pages keep their header, troff
+// names the user's file and line, compatibility mode sees nothing of the prologue, and no
+// syllable is hyphenated.
 #include "letters/letters.hpp"
 #include "run.hpp"
 
@@ -62,6 +63,51 @@ TEST(ManPages, ReadAsTheirUtf8TwinsInMandocAndGroff) {
       }
     }
   }
+}
+
+TEST(LineMarkers, NameTheFileAndLineOfTroffsWarnings) {
+  // Each file calls a macro of its own that is not defined, on one line; the file without a last
+  // newline still ends its line.
+  // groff 1.22 and 1.23 name a file up to its first space, 1.24 whole; a byte troff cannot read,
+  // and so a letter holding one, stands as "?".
+  struct File {
+    std::string name, text;
+    int line;
+    std::string named; // as troff names it, a pattern
+  };
+  const File files[] = {
+      {"one.viqr", "Mo^.t\n\n.z1\n", 3, R"(one\.viqr)"},
+      {"two words.viqr", ".z2\nhai", 1, R"(two( words\.viqr)?)"},
+      {"q\"uote's.viqr", "ba\n.z3\n", 2, R"(q"uote's\.viqr)"},
+      {"\"lead", "bo^'n\n\n\n.z4\n", 4, R"("?"lead)"},
+      {"back\\slash.viqr", ".z5\nna(m\n", 1, R"(back\\slash\.viqr)"},
+      {"new\nline.viqr", "sa'u\n.z6\n", 2, R"(new\?line\.viqr)"},
+      {"Vi\xe1\xbb\x87t ti\xe1\xba\xbfng.viqr", "ba?y\n.z7\n", 2,
+       "Vi\\?t( ti\xe1\xba\xbfng\\.viqr)?"},
+  };
+  const Scratch s;
+  std::string names;
+  for (const File& f : files) {
+    s.write(f.name, f.text);
+    names += ' ';
+    names += quoted(f.name);
+  }
+  const Outcome r = s.run("$DIASET -g" + names + " | groff -ww -Tutf8 -P-cbou");
+  EXPECT_EQ(r.status, 0);
+  std::istringstream warnings(r.err);
+  std::string line;
+  for (const File& f : files) {
+    ASSERT_TRUE(std::getline(warnings, line)) << "no warning for " << f.name;
+    const std::regex expected("troff: ?" + f.named + ":" + std::to_string(f.line) +
+                              ": warning: .*not defined");
+    EXPECT_TRUE(std::regex_match(line, expected)) << line << "\nfor " << f.name;
+  }
+  EXPECT_FALSE(std::getline(warnings, line)) << "more than the faults: " << line;
+  // Every text reached the page, the last line of a file apart from the next file's first.
+  std::istringstream page(r.out);
+  std::string words;
+  for (std::string word; page >> word;) words += word + " ";
+  EXPECT_EQ(words, "M\xe1\xbb\x99t hai ba b\xe1\xbb\x91n n\xc4\x83m s\xc3\xa1u b\xe1\xba\xa3y ");
 }
 
 // The text on a page as groff's intermediate output gives it, spaces left out.

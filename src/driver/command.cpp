@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,15 +53,51 @@ void complain(const char* format, const char* name) {
   std::fprintf(stderr, format, name);
 }
 
-// The regular file standard output writes to, if it is one: filtering it into itself would
-// grow it until the disk is full.
-struct stat output_file;
-bool output_is_file = false;
+// The regular files standard output and standard error write to, where they are: filtering
+// either into itself would grow it until the disk is full, the output by its own text, standard
+// error by a warning that quotes a slip and so warns again.
+struct Destination {
+  int fd;
+  const char* refusal;
+  struct stat file;
+  bool is_file;
+};
 
-bool is_output(int fd) {
+Destination destinations[] = {
+    {STDOUT_FILENO, "Input file %s is the output\n", {}, false},
+    {STDERR_FILENO, "Input file %s is the standard error\n", {}, false},
+};
+
+void find_destinations() {
+  for (Destination& d : destinations)
+    d.is_file = fstat(d.fd, &d.file) == 0 && S_ISREG(d.file.st_mode);
+}
+
+// Why an open input is not filtered, or nullptr if it is: a folder cannot be read, and the
+// destinations are never read.
+const char* refusal(int fd) {
   struct stat in;
-  return output_is_file && fstat(fd, &in) == 0 && in.st_dev == output_file.st_dev &&
-         in.st_ino == output_file.st_ino;
+  if (fstat(fd, &in) != 0 || S_ISDIR(in.st_mode)) return "Cannot read file %s\n";
+  for (const Destination& d : destinations)
+    if (d.is_file && in.st_dev == d.file.st_dev && in.st_ino == d.file.st_ino) return d.refusal;
+  return nullptr;
+}
+
+// With -g the prologue goes first, once, but only before a file's text: a run whose every file
+// failed writes nothing, and one whose input is its output leaves it as it was. Each file then
+// starts on a line of its own that tells groff its name, so troff's warnings name its lines.
+bool prologue_written = false;
+
+void start_file(const char* name) {
+  if (letter_form != LetterForm::GlyphName) return;
+  if (!prologue_written) {
+    const std::string_view text = prologue();
+    put_long_text(text.data(), text.size());
+    prologue_written = true;
+  }
+  if (!output_ends_line()) put_byte('\n');
+  const std::string line = file_start(name);
+  put_long_text(line.data(), line.size());
 }
 
 bool filter_file(const char* name) {
@@ -69,11 +106,12 @@ bool filter_file(const char* name) {
     complain("Cannot open file %s\n", name);
     return false;
   }
-  if (is_output(fd)) {
+  if (const char* why = refusal(fd)) {
     close(fd);
-    complain("Input file %s is the output\n", name);
+    complain(why, name);
     return false;
   }
+  start_file(name);
   open_input_fd(fd);
   if (warnings_on) {
     start_warnings(name);
@@ -162,12 +200,8 @@ int run_command(int argc, char** argv) {
   }
   // Only VIQR has pitfalls: in UTF-8 no ASCII byte is a mark.
   warnings_on = !quiet && input_form == InputForm::Viqr;
-  output_is_file = fstat(STDOUT_FILENO, &output_file) == 0 && S_ISREG(output_file.st_mode);
+  find_destinations();
   start_output(write_stdout);
-  if (letter_form == LetterForm::GlyphName) {
-    const std::string_view text = prologue();
-    put_long_text(text.data(), text.size());
-  }
   bool all_well = true;
   for (int i = first; i < argc; ++i) all_well = filter_file(argv[i]) && all_well;
   finish_output();
