@@ -6,12 +6,13 @@
 namespace {
 
 const std::string ACUTE_A = R"(a\h'-0.50m'\z\'\h'0.50m')";
+const std::string PIPES = "To read a pipe, name it /dev/stdin: ... | diaset /dev/stdin\n";
 
 TEST(Command, NoFileIsAUsageError) {
   const Scratch s;
   const Outcome r = s.run("$DIASET");
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Usage: diaset filename\n");
+  EXPECT_EQ(r.err, "Usage: diaset filename\n" + PIPES);
   EXPECT_EQ(r.status, 2);
 }
 
@@ -19,7 +20,7 @@ TEST(Command, TakesOptionsBeforeTheFiles) {
   const Scratch s;
   s.write("in", "a'\n");
   s.write("-g", "x\n");
-  const std::string usage = "Usage: diaset [-gqu] [--] filename...\n";
+  const std::string usage = "Usage: diaset [-gqu] [--] filename...\n" + PIPES;
   struct Case {
     std::string command, out, err;
     int status;
@@ -28,7 +29,7 @@ TEST(Command, TakesOptionsBeforeTheFiles) {
       {"$DIASET -x in", "", "diaset: unknown option -x\n" + usage, 2},
       {"$DIASET -gz in", "", "diaset: unknown option -z\n" + usage, 2},
       {"$DIASET --bogus in", "", "diaset: unknown option --bogus\n" + usage, 2},
-      {"$DIASET -g", "", "Usage: diaset filename\n", 2},
+      {"$DIASET -g", "", "Usage: diaset filename\n" + PIPES, 2},
       {"$DIASET --version", "diaset 0.1\n", "", 0},
       // After --, and after the first file, every word is a file.
       {"$DIASET -- -g", "x\n", "", 0},
@@ -41,11 +42,13 @@ TEST(Command, TakesOptionsBeforeTheFiles) {
     EXPECT_EQ(r.err, c.err) << c.command;
     EXPECT_EQ(r.status, c.status) << c.command;
   }
-  // --help names every option; --macros is what -g writes first, before the file's name.
+  // --help names every option, and how to read a pipe; --macros is what -g writes first, before
+  // the file's name.
   const Outcome help = s.run("$DIASET --help");
   EXPECT_EQ(help.status, 0);
   for (const char* option : {"-g", "-q", "-u", "--macros", "--help", "--version", "--"})
     EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
+  EXPECT_TRUE(help.out.ends_with("\n" + PIPES)) << help.out;
   const Outcome macros = s.run("$DIASET --macros");
   const Outcome glyphs = s.run("$DIASET -g in");
   EXPECT_EQ(macros.status, 0);

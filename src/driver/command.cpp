@@ -126,8 +126,12 @@ bool filter_file(const char* name) {
   return true;
 }
 
-constexpr const char* HELP = R"(Usage: diaset [-gqu] [--] filename...
-Writes Vietnamese text, typed in VIQR or with -u in UTF-8, as troff input on
+constexpr const char* USAGE = "Usage: diaset [-gqu] [--] filename...\n";
+
+// Standard input is never read, so a pipe given with no file name meets the usage.
+constexpr const char* PIPES = "To read a pipe, name it /dev/stdin: ... | diaset /dev/stdin\n";
+
+constexpr const char* HELP = R"(Writes Vietnamese text, typed in VIQR or with -u in UTF-8, as troff input on
 standard output.
 
   -g         write each Vietnamese letter as groff's glyph name, after fallback
@@ -136,15 +140,17 @@ standard output.
              word, a backslash that protects nothing, UTF-8 letters)
   -u         read UTF-8 troff input instead of VIQR: only the Vietnamese letters,
              in any normalization form, are changed
-  --macros   print the fallback drawings as a groff macro file, and exit
+  --macros   print what -g writes first as a groff macro file, and exit
   --help     print this help, and exit
   --version  print the version, and exit
   --         end the options: every word after it names a file
+
 )";
 
 int usage_error(const char* format, const char* word) {
   std::fprintf(stderr, format, word);
-  std::fputs("Usage: diaset [-gqu] [--] filename...\n", stderr);
+  std::fputs(USAGE, stderr);
+  std::fputs(PIPES, stderr);
   return 2;
 }
 
@@ -173,7 +179,7 @@ int run_command(int argc, char** argv) {
       ++first;
       break;
     }
-    if (word == "--help") return print_text(HELP);
+    if (word == "--help") return print_text(std::string(USAGE) + HELP + PIPES);
     if (word == "--version") return print_text("diaset " DIASET_VERSION "\n");
     if (word == "--macros") return print_text(prologue());
     if (word.starts_with("--")) return usage_error("diaset: unknown option %s\n", argv[first]);
@@ -196,6 +202,7 @@ int run_command(int argc, char** argv) {
   }
   if (first >= argc) {
     std::fputs("Usage: diaset filename\n", stderr);
+    std::fputs(PIPES, stderr);
     return 2;
   }
   // Only VIQR has pitfalls: in UTF-8 no ASCII byte is a mark.
