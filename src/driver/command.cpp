@@ -58,7 +58,7 @@ void complain(const char* format, const char* name) {
 // error by a warning that quotes a slip and so warns again.
 struct Destination {
   int fd;
-  const char* refusal;
+  const char* message; // why an input that is this file is refused
   struct stat file;
   bool is_file;
 };
@@ -79,7 +79,7 @@ const char* refusal(int fd) {
   struct stat in;
   if (fstat(fd, &in) != 0 || S_ISDIR(in.st_mode)) return "Cannot read file %s\n";
   for (const Destination& d : destinations)
-    if (d.is_file && in.st_dev == d.file.st_dev && in.st_ino == d.file.st_ino) return d.refusal;
+    if (d.is_file && in.st_dev == d.file.st_dev && in.st_ino == d.file.st_ino) return d.message;
   return nullptr;
 }
 
@@ -131,7 +131,8 @@ constexpr const char* USAGE = "Usage: diaset [-gqu] [--] filename...\n";
 // Standard input is never read, so a pipe given with no file name meets the usage.
 constexpr const char* PIPES = "To read a pipe, name it /dev/stdin: ... | diaset /dev/stdin\n";
 
-constexpr const char* HELP = R"(Writes Vietnamese text, typed in VIQR or with -u in UTF-8, as troff input on
+constexpr const char* HELP =
+    R"(Writes Vietnamese text, typed in VIQR or with -u in UTF-8, as troff input on
 standard output.
 
   -g         write each Vietnamese letter as groff's glyph name, after fallback
