@@ -406,17 +406,23 @@ BuiltAutomaton build_automaton(bool utf8) {
     a.classes[b] = classes.emplace(column, static_cast<std::uint8_t>(classes.size())).first->second;
   }
   a.class_count = static_cast<std::uint32_t>(classes.size());
-  a.next.resize(t.next.size() * a.class_count);
-  for (std::size_t s = 0; s < t.next.size(); ++s)
+  // Each state's row: those reached with no event from 0, the others from EVENT_ROWS.
+  const auto first_event = static_cast<std::uint32_t>(
+      std::find_if(t.events.begin(), t.events.end(), [](std::uint8_t e) { return e != NoEvent; }) -
+      t.events.begin());
+  const auto row = [&](std::uint32_t state) {
+    return state < first_event ? state * a.class_count
+                               : EVENT_ROWS + (state - first_event) * a.class_count;
+  };
+  const std::size_t event_states = t.events.size() - first_event;
+  a.next.assign(
+      first_event * a.class_count > EVENT_ROWS ? 0 : EVENT_ROWS + event_states * a.class_count, 0);
+  if (a.next.empty()) return a; // too many states for the rows below EVENT_ROWS
+  for (std::uint32_t s = 0; s < t.next.size(); ++s)
     for (std::size_t b = 0; b < 256; ++b)
-      a.next[s * a.class_count + a.classes[b]] = t.next[s][b] * a.class_count;
-  a.events = t.events;
-  a.line_start = t.line_start * a.class_count;
-  a.first_event =
-      static_cast<std::uint32_t>(std::find_if(t.events.begin(), t.events.end(),
-                                              [](std::uint8_t e) { return e != NoEvent; }) -
-                                 t.events.begin()) *
-      a.class_count;
+      a.next[row(s) + a.classes[b]] = static_cast<std::uint32_t>(row(t.next[s][b]));
+  a.events.assign(t.events.begin() + first_event, t.events.end());
+  a.line_start = row(t.line_start);
   return a;
 }
 

@@ -25,14 +25,16 @@ enum Event : std::uint8_t {
 };
 
 // The automaton as the filter runs it: each state is a row of next states, one for each class
-// of byte, and a state is named by where its row starts.
+// of byte, and a state is named by where its row starts. The states reached with an event have
+// their rows from EVENT_ROWS on, so that one bit tells them from the others.
+inline constexpr std::uint32_t EVENT_ROWS = 0x8000;
+
 struct Automaton {
   const std::uint8_t* classes; // by byte
   const std::uint16_t* next;   // by row + class: the next state's row
-  const std::uint8_t* events;  // by row / class_count
+  const std::uint8_t* events;  // by (row - EVENT_ROWS) / class_count
   std::uint32_t class_count;
-  std::uint32_t line_start;  // at the start of a line, as at the start of a file
-  std::uint32_t first_event; // the rows from here on are reached with an event
+  std::uint32_t line_start; // at the start of a line, as at the start of a file
 };
 
 // For VIQR input, and for UTF-8 input read with -u.
@@ -46,7 +48,6 @@ struct BuiltAutomaton {
   std::vector<std::uint8_t> events;
   std::uint32_t class_count = 0;
   std::uint32_t line_start = 0;
-  std::uint32_t first_event = 0;
 };
 
 BuiltAutomaton build_automaton(bool utf8);

@@ -8,8 +8,8 @@
 namespace {
 
 bool write_automaton(std::FILE* out, const char* name, const diaset::BuiltAutomaton& a) {
-  if (a.next.size() > 65536) {
-    std::fprintf(stderr, "diaset_tables: %s has too many states for 16-bit rows\n", name);
+  if (a.next.empty() || a.next.size() > 65536) {
+    std::fprintf(stderr, "diaset_tables: %s has too many states for its rows\n", name);
     return false;
   }
   std::fprintf(out, "const std::uint8_t %s_classes[] = {", name);
@@ -42,10 +42,9 @@ int main(int argc, char** argv) {
              out);
   bool ok = write_automaton(out, "viqr", viqr) && write_automaton(out, "utf8", utf8);
   std::fputs("} // namespace\n\n", out);
-  for (const auto& [name, a] : {std::pair{"VIQR", &viqr}, {"UTF8", &utf8}})
-    std::fprintf(out, "const Automaton %s_AUTOMATON{%s_classes, %s_next, %s_events, %u, %u, %u};\n",
-                 name, name[0] == 'V' ? "viqr" : "utf8", name[0] == 'V' ? "viqr" : "utf8",
-                 name[0] == 'V' ? "viqr" : "utf8", a->class_count, a->line_start, a->first_event);
+  for (const auto& [name, a] : {std::pair{"viqr", &viqr}, {"utf8", &utf8}})
+    std::fprintf(out, "const Automaton %s_AUTOMATON{%s_classes, %s_next, %s_events, %u, %u};\n",
+                 name[0] == 'v' ? "VIQR" : "UTF8", name, name, name, a->class_count, a->line_start);
   std::fputs("\n} // namespace diaset\n", out);
   if (std::fclose(out) != 0 || !ok) {
     std::perror(argv[1]);

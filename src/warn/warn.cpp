@@ -311,20 +311,42 @@ constexpr std::size_t PART = 16 * 1024;
 constexpr std::size_t STREAMS = 4;
 Found found[PART];
 
-// Reads stretches of equal length, from states given; adds what each finds after its own.
-template <std::size_t N>
-void read_stretches(const Automaton& a, const unsigned char* const* from, std::size_t size,
-                    std::uint16_t* states, std::uint32_t* counts, const std::uint32_t* bases,
-                    const unsigned char* part) {
-  std::uint16_t s[N];
-  for (std::size_t k = 0; k < N; ++k) s[k] = states[k];
-  for (std::size_t i = 0; i < size; ++i)
-    for (std::size_t k = 0; k < N; ++k) {
-      s[k] = a.next[s[k] + a.classes[from[k][i]]];
-      if (s[k] >= a.first_event) [[unlikely]]
-        found[bases[k] + counts[k]++] = {static_cast<std::uint16_t>(from[k] + i - part), s[k]};
-    }
-  for (std::size_t k = 0; k < N; ++k) states[k] = s[k];
+// Reads a stretch from a state; adds what it finds after what was found before.
+std::uint16_t read_stretch(const Automaton& a, const unsigned char* from, const unsigned char* to,
+                           std::uint16_t state, std::uint32_t& count, std::uint32_t base,
+                           const unsigned char* part) {
+  const std::uint16_t* const next = a.next;
+  const std::uint8_t* const classes = a.classes;
+  for (; from < to; ++from) {
+    state = next[state + classes[*from]];
+    if ((state & EVENT_ROWS) != 0) [[unlikely]]
+      found[base + count++] = {static_cast<std::uint16_t>(from - part), state};
+  }
+  return state;
+}
+
+// Reads STREAMS stretches of equal length at once, so that each byte's lookup waits on the one
+// before it in its own stretch only; returns, for each, whether an event was met, for the
+// stretch to be read again by read_stretch.
+unsigned read_stretches(const Automaton& a, const unsigned char* const* from, std::size_t size,
+                        std::uint16_t* states) {
+  static_assert(STREAMS == 4);
+  const std::uint16_t* const next = a.next;
+  const std::uint8_t* const classes = a.classes;
+  const unsigned char *f0 = from[0], *f1 = from[1], *f2 = from[2], *f3 = from[3];
+  std::size_t s0 = states[0], s1 = states[1], s2 = states[2], s3 = states[3];
+  std::size_t met0 = 0, met1 = 0, met2 = 0, met3 = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    s0 = next[s0 + classes[f0[i]]];
+    s1 = next[s1 + classes[f1[i]]];
+    s2 = next[s2 + classes[f2[i]]];
+    s3 = next[s3 + classes[f3[i]]];
+    met0 |= s0, met1 |= s1, met2 |= s2, met3 |= s3;
+  }
+  states[0] = static_cast<std::uint16_t>(s0), states[1] = static_cast<std::uint16_t>(s1);
+  states[2] = static_cast<std::uint16_t>(s2), states[3] = static_cast<std::uint16_t>(s3);
+  return ((met0 & EVENT_ROWS) != 0) | ((met1 & EVENT_ROWS) != 0) << 1 |
+         ((met2 & EVENT_ROWS) != 0) << 2 | ((met3 & EVENT_ROWS) != 0) << 3;
 }
 
 // A place to start a stretch near a given one: just after a newline that no backslash escapes,
@@ -364,21 +386,22 @@ void read_part(const unsigned char* part, std::size_t size) {
   const unsigned char* from[STREAMS];
   for (std::size_t k = 0; k < count; ++k) from[k] = starts[k];
   if (count == STREAMS) {
-    read_stretches<STREAMS>(a, from, shortest, states, counts, bases, part);
-    for (std::size_t k = 0; k < count; ++k) from[k] += shortest;
+    std::uint16_t ends[STREAMS] = {states[0], states[1], states[2], states[3]};
+    const unsigned met = read_stretches(a, from, shortest, ends);
+    for (std::size_t k = 0; k < count; ++k) {
+      if ((met >> k & 1) != 0)
+        read_stretch(a, from[k], from[k] + shortest, states[k], counts[k], bases[k], part);
+      states[k] = ends[k];
+      from[k] += shortest;
+    }
   }
-  for (std::size_t k = 0; k < count; ++k) {
-    std::uint32_t one = counts[k];
-    const std::uint32_t base = bases[k];
-    read_stretches<1>(a, &from[k], static_cast<std::size_t>(starts[k + 1] - from[k]), &states[k],
-                      &one, &base, part);
-    counts[k] = one;
-  }
+  for (std::size_t k = 0; k < count; ++k)
+    states[k] = read_stretch(a, from[k], starts[k + 1], states[k], counts[k], bases[k], part);
   file.state = states[count - 1];
   for (std::size_t k = 0; k < count; ++k)
     for (std::uint32_t i = 0; i < counts[k]; ++i) {
       const Found& f = found[bases[k] + i];
-      take_event(static_cast<Event>(a.events[f.state / a.class_count]), part + f.at);
+      take_event(static_cast<Event>(a.events[(f.state - EVENT_ROWS) / a.class_count]), part + f.at);
       // Read as UTF-8, a file with UTF-8 letters needs nothing more.
       if (file.utf8 && file.utf8_letters) return;
     }
