@@ -345,8 +345,8 @@ unsigned read_stretches(const Automaton& a, const unsigned char* const* from, st
   }
   states[0] = static_cast<std::uint16_t>(s0), states[1] = static_cast<std::uint16_t>(s1);
   states[2] = static_cast<std::uint16_t>(s2), states[3] = static_cast<std::uint16_t>(s3);
-  return ((met0 & EVENT_ROWS) != 0) | ((met1 & EVENT_ROWS) != 0) << 1 |
-         ((met2 & EVENT_ROWS) != 0) << 2 | ((met3 & EVENT_ROWS) != 0) << 3;
+  const auto met = [](std::size_t m) { return (m & EVENT_ROWS) != 0 ? 1u : 0u; };
+  return met(met0) | met(met1) << 1 | met(met2) << 2 | met(met3) << 3;
 }
 
 // A place to start a stretch near a given one: just after a newline that no backslash escapes,
