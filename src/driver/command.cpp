@@ -25,9 +25,9 @@ namespace {
   std::exit(1);
 }
 
-// Waits until standard output, left non-blocking by whoever handed it down, takes more.
-bool output_ready() {
-  pollfd out{STDOUT_FILENO, POLLOUT, 0};
+// Waits until a descriptor, left non-blocking by whoever handed it down, takes more.
+bool ready(int fd) {
+  pollfd out{fd, POLLOUT, 0};
   while (poll(&out, 1, -1) < 0)
     if (errno != EINTR) return false;
   return true;
@@ -40,8 +40,22 @@ void write_stdout(const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t put = write(STDOUT_FILENO, data, size);
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && output_ready()) continue;
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ready(STDOUT_FILENO)) continue;
     if (put <= 0) output_failed();
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+}
+
+// Warnings wait on a full non-blocking standard error as the output does, so that none is
+// lost; one that cannot be written at all is given up, as neither the output nor the exit
+// status depends on it.
+void write_stderr(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t put = write(STDERR_FILENO, data, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ready(STDERR_FILENO)) continue;
+    if (put <= 0) return;
     data += put;
     size -= static_cast<std::size_t>(put);
   }
@@ -113,11 +127,9 @@ bool filter_file(const char* name) {
   }
   start_file(name);
   open_input_fd(fd);
-  if (warnings_on) {
-    start_warnings(name);
-    input.before_refill = block_ends;
-  }
+  if (warnings_on) start_warnings(name, input_form == InputForm::Utf8);
   scan_input();
+  if (warnings_on) finish_warnings();
   close(fd);
   if (input_failed()) {
     complain("Cannot read file %s\n", name);
@@ -206,8 +218,8 @@ int run_command(int argc, char** argv) {
     std::fputs(PIPES, stderr);
     return 2;
   }
-  // Only VIQR has pitfalls: in UTF-8 no ASCII byte is a mark.
-  warnings_on = !quiet && input_form == InputForm::Viqr;
+  warnings_on = !quiet;
+  warning_writer = write_stderr;
   find_destinations();
   start_output(write_stdout);
   bool all_well = true;
