@@ -1,6 +1,7 @@
 #include "render/prologue.hpp"
 
 #include "render/glyph.hpp"
+#include "render/twins.hpp"
 
 #include <string>
 
@@ -8,7 +9,7 @@ namespace diaset {
 
 namespace {
 
-std::string make_prologue() { return std::string(fallback_definitions()); }
+std::string make_prologue() { return std::string(fallback_definitions()) + twin_declarations(); }
 
 } // namespace
 
