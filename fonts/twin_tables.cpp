@@ -1,9 +1,9 @@
 // What make-twins.sh needs to make the designed twins, from the tables the filter itself uses:
-//   diaset_twin_tables fonts      each twin, and the TeX Gyre font it is made of: "diasetTR qtmr
-//   upright" diaset_twin_tables encoding   each letter's PostScript name and its code in the twins
-//   diaset_twin_tables map        each letter's PostScript name and groff's name for its glyph
-// A twin holds the Vietnamese letters alone: it adds no other glyph to the font it stands
-// behind, and stays small enough for gropdf to take quickly.
+// "fonts" prints each twin and the TeX Gyre font it is made of ("diasetTR qtmr upright"),
+// "encoding" each letter's PostScript name and its code in the twins, "map" each letter's
+// PostScript name and groff's name for its glyph. A twin holds the Vietnamese letters alone: it
+// adds no other glyph to the font it stands behind, and stays small enough for gropdf to take
+// quickly.
 #include "letters/letters.hpp"
 #include "render/twins.hpp"
 #include "utf8/utf8.hpp"
@@ -82,7 +82,7 @@ int print(std::string_view table) {
     for (const diaset::Twin& twin : diaset::TWINS)
       std::printf("%s %.*s %s\n", diaset::twin_name(twin).c_str(),
                   static_cast<int>(twin.afm.size()), twin.afm.data(),
-                  twin.italic ? "italic" : "upright");
+                  twin.afm.ends_with('i') ? "italic" : "upright");
   } else if (table == "encoding" || table == "map") {
     for (std::size_t i = 0; i < diaset::LETTER_COUNT; ++i) {
       const Letter& letter = diaset::LETTERS[i];

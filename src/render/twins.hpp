@@ -14,21 +14,20 @@ inline constexpr std::string_view TWIN_PREFIX = "diaset";
 
 struct Twin {
   std::string_view font; // groff's name
-  std::string_view afm;  // the TeX Gyre font's file name, less .afm or .pfb
-  bool italic;
+  std::string_view afm;  // the TeX Gyre font's file name, less .afm or .pfb; an italic's ends in i
 };
 
 // clang-format off
 inline constexpr Twin TWINS[] = {
-    {"TR",   "qtmr",   false}, {"TB",   "qtmb",   false}, {"TI",   "qtmri",  true}, {"TBI",   "qtmbi",  true},
-    {"HR",   "qhvr",   false}, {"HB",   "qhvb",   false}, {"HI",   "qhvri",  true}, {"HBI",   "qhvbi",  true},
-    {"HNR",  "qhvcr",  false}, {"HNB",  "qhvcb",  false}, {"HNI",  "qhvcri", true}, {"HNBI",  "qhvcbi", true},
-    {"CR",   "qcrr",   false}, {"CB",   "qcrb",   false}, {"CI",   "qcrri",  true}, {"CBI",   "qcrbi",  true},
-    {"PR",   "qplr",   false}, {"PB",   "qplb",   false}, {"PI",   "qplri",  true}, {"PBI",   "qplbi",  true},
-    {"NR",   "qcsr",   false}, {"NB",   "qcsb",   false}, {"NI",   "qcsri",  true}, {"NBI",   "qcsbi",  true},
-    {"BMR",  "qbkr",   false}, {"BMB",  "qbkb",   false}, {"BMI",  "qbkri",  true}, {"BMBI",  "qbkbi",  true},
-    {"AR",   "qagr",   false}, {"AB",   "qagb",   false}, {"AI",   "qagri",  true}, {"ABI",   "qagbi",  true},
-    {"ZCMI", "qzcmi",  true},
+    {"TR", "qtmr"},   {"TB", "qtmb"},   {"TI", "qtmri"},   {"TBI", "qtmbi"},
+    {"HR", "qhvr"},   {"HB", "qhvb"},   {"HI", "qhvri"},   {"HBI", "qhvbi"},
+    {"HNR", "qhvcr"}, {"HNB", "qhvcb"}, {"HNI", "qhvcri"}, {"HNBI", "qhvcbi"},
+    {"CR", "qcrr"},   {"CB", "qcrb"},   {"CI", "qcrri"},   {"CBI", "qcrbi"},
+    {"PR", "qplr"},   {"PB", "qplb"},   {"PI", "qplri"},   {"PBI", "qplbi"},
+    {"NR", "qcsr"},   {"NB", "qcsb"},   {"NI", "qcsri"},   {"NBI", "qcsbi"},
+    {"BMR", "qbkr"},  {"BMB", "qbkb"},  {"BMI", "qbkri"},  {"BMBI", "qbkbi"},
+    {"AR", "qagr"},   {"AB", "qagb"},   {"AI", "qagri"},   {"ABI", "qagbi"},
+    {"ZCMI", "qzcmi"},
 };
 // clang-format on
 
