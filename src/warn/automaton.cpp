@@ -373,13 +373,10 @@ Table minimized(const Table& t) {
     if (ids.size() == blocks) break;
     blocks = ids.size();
   }
-  // Those reached with no event first.
   std::vector<std::uint32_t> order(count, UINT32_MAX);
   std::uint32_t made = 0;
-  for (const bool with_event : {false, true})
-    for (std::size_t s = 0; s < count; ++s)
-      if ((t.events[s] != NoEvent) == with_event && order[block[s]] == UINT32_MAX)
-        order[block[s]] = made++;
+  for (std::size_t s = 0; s < count; ++s)
+    if (order[block[s]] == UINT32_MAX) order[block[s]] = made++;
   Table m;
   m.next.resize(made);
   m.events.resize(made);
@@ -397,32 +394,32 @@ Table minimized(const Table& t) {
 BuiltAutomaton build_automaton(bool utf8) {
   const Table t = minimized(walk(Builder(utf8)));
   BuiltAutomaton a;
-  // Bytes that every state sends to the same place are one class.
+  // Bytes that every state sends to the same place are one class; HOLD is the last.
   std::map<std::vector<std::uint32_t>, std::uint8_t> classes;
-  a.classes.resize(256);
-  for (std::size_t b = 0; b < 256; ++b) {
+  a.classes.resize(HOLD_BYTE + 1);
+  for (std::size_t b = 0; b < HOLD_BYTE; ++b) {
     std::vector<std::uint32_t> column;
     for (const auto& row : t.next) column.push_back(row[b]);
     a.classes[b] = classes.emplace(column, static_cast<std::uint8_t>(classes.size())).first->second;
   }
-  a.class_count = static_cast<std::uint32_t>(classes.size());
-  // Each state's row: those reached with no event from 0, the others from EVENT_ROWS.
-  const auto first_event = static_cast<std::uint32_t>(
-      std::find_if(t.events.begin(), t.events.end(), [](std::uint8_t e) { return e != NoEvent; }) -
-      t.events.begin());
-  const auto row = [&](std::uint32_t state) {
-    return state < first_event ? state * a.class_count
-                               : EVENT_ROWS + (state - first_event) * a.class_count;
-  };
-  const std::size_t event_states = t.events.size() - first_event;
-  a.next.assign(
-      first_event * a.class_count > EVENT_ROWS ? 0 : EVENT_ROWS + event_states * a.class_count, 0);
-  if (a.next.empty()) return a; // too many states for the rows below EVENT_ROWS
-  for (std::uint32_t s = 0; s < t.next.size(); ++s)
-    for (std::size_t b = 0; b < 256; ++b)
-      a.next[row(s) + a.classes[b]] = static_cast<std::uint32_t>(row(t.next[s][b]));
-  a.events.assign(t.events.begin() + first_event, t.events.end());
-  a.line_start = row(t.line_start);
+  const auto hold = static_cast<std::uint8_t>(classes.size());
+  a.classes[HOLD_BYTE] = hold;
+  a.row_size = hold + 1U;
+  const std::size_t rows = t.next.size() * a.row_size;
+  if (rows > EVENT_ROWS) return a; // too many states for the rows below EVENT_ROWS
+  a.next.assign(EVENT_ROWS + rows, 0);
+  for (std::uint32_t s = 0; s < t.next.size(); ++s) {
+    const std::uint32_t row = s * a.row_size;
+    for (std::size_t b = 0; b < HOLD_BYTE; ++b) {
+      const std::uint32_t to = t.next[s][b], to_row = to * a.row_size;
+      a.next[row + a.classes[b]] = to_row | (t.events[to] != NoEvent ? EVENT_ROWS : 0);
+      a.next[EVENT_ROWS + row + a.classes[b]] = EVENT_ROWS | to_row;
+    }
+    a.next[row + hold] = row;
+    a.next[EVENT_ROWS + row + hold] = EVENT_ROWS | row;
+  }
+  a.events = t.events;
+  a.line_start = t.line_start * a.row_size;
   return a;
 }
 

@@ -5,6 +5,7 @@
 // itself is built (by diaset_tables), since building it takes longer than filtering most files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,16 +26,21 @@ enum Event : std::uint8_t {
 };
 
 // The automaton as the filter runs it: each state is a row of next states, one for each class
-// of byte, and a state is named by where its row starts. The states reached with an event have
-// their rows from EVENT_ROWS on, so that one bit tells them from the others.
+// of byte and one more, HOLD, that leaves every state as it is; a state is named by where its
+// row starts. Every row is there twice, below EVENT_ROWS and from it on: from a row below, a
+// state reached with an event is entered above, and from above every state is; so a stretch
+// read with no check on the way ends above EVENT_ROWS if, and only if, it met an event.
 inline constexpr std::uint32_t EVENT_ROWS = 0x8000;
 
+// The class after the last byte value: HOLD, for a stretch that has ended.
+inline constexpr std::size_t HOLD_BYTE = 256;
+
 struct Automaton {
-  const std::uint8_t* classes; // by byte
+  const std::uint8_t* classes; // by byte, and HOLD_BYTE
   const std::uint16_t* next;   // by row + class: the next state's row
-  const std::uint8_t* events;  // by (row - EVENT_ROWS) / class_count
-  std::uint32_t class_count;
-  std::uint32_t line_start; // at the start of a line, as at the start of a file
+  const std::uint8_t* events;  // the event a state is reached with, by its row / row_size
+  std::uint32_t row_size;      // the classes, and HOLD
+  std::uint32_t line_start;    // at the start of a line, as at the start of a file
 };
 
 // For VIQR input, and for UTF-8 input read with -u.
@@ -46,7 +52,7 @@ struct BuiltAutomaton {
   std::vector<std::uint8_t> classes;
   std::vector<std::uint32_t> next;
   std::vector<std::uint8_t> events;
-  std::uint32_t class_count = 0;
+  std::uint32_t row_size = 0;
   std::uint32_t line_start = 0;
 };
 
