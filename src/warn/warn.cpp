@@ -100,7 +100,7 @@ struct FileWarnings {
   // The warnings held, in the order found: at most WARNING_LIMIT of each kind, and how many
   // there were of each.
   Held held[2 * WARNING_LIMIT];
-  unsigned held_count, held_escapes;
+  unsigned held_count;
   unsigned long long others, escapes;
   // The mode's warning: UTF-8 letters read as VIQR, or a VIQR word read as UTF-8.
   bool utf8_letters;
@@ -143,16 +143,6 @@ std::string word_before(const unsigned char* end) {
   std::string word;
   for (const unsigned char* at = from; at < end; ++at) word += static_cast<char>(byte_at(at));
   return word;
-}
-
-void put_utf8(std::string& out, char32_t code) {
-  if (code >= 0x800) {
-    out += static_cast<char>(0xE0 | code >> 12);
-    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-  } else {
-    out += static_cast<char>(0xC0 | code >> 6);
-  }
-  out += static_cast<char>(0x80 | (code & 0x3F));
 }
 
 // VIQR as the filter reads it: in UTF-8, and with each mark it takes, and each crossed d,
@@ -198,7 +188,6 @@ Spellings spellings(std::string_view viqr) {
 }
 
 void hold(unsigned long long line, bool escape, const std::string& text) {
-  if (escape ? file.escapes++ >= WARNING_LIMIT : file.others++ >= WARNING_LIMIT) return;
   Held& h = file.held[file.held_count++];
   h.line = line;
   h.escape = escape;
@@ -248,41 +237,25 @@ bool utf8_letter(const unsigned char* last) {
          letter_of_code(static_cast<char32_t>(0x1000 | (lead & 0x3F) << 6 | (second & 0x3F))) >= 0;
 }
 
-// What an event at a byte of the block at hand means.
+// A warning's text, for an event at a byte of the block at hand.
+std::string warning_text(Event event, const unsigned char* at) {
+  switch (event) {
+  case NoWord: return read_as(word_before(at), "which is no Vietnamese word");
+  case SecondTone:
+    return "a second tone mark in one word: " + quoted(word_before(at)) + "; write \\" +
+           static_cast<char>(at[-1]) + " for a literal mark";
+  case AfterNumber: return read_as(line_before(at + 1, 12), "a mark on a number's unit");
+  case InRequestName: return read_as(line_before(at + 1, 12), "a crossed d in a request's name");
+  default: return escape_text(*at);
+  }
+}
+
+// What an event at a byte of the block at hand means. Past the limit a warning is only counted,
+// and its text not made.
 void take_event(Event event, const unsigned char* at) {
   switch (event) {
   case NoEvent:
   case EVENT_COUNT: return;
-  case NoWord:
-    if (file.others < WARNING_LIMIT)
-      return hold(line_of(at - 1), false, read_as(word_before(at), "which is no Vietnamese word"));
-    ++file.others;
-    return;
-  case SecondTone:
-    if (file.others < WARNING_LIMIT) {
-      const int tone = at[-1];
-      return hold(line_of(at - 1), false,
-                  "a second tone mark in one word: " + quoted(word_before(at)) + "; write \\" +
-                      static_cast<char>(tone) + " for a literal mark");
-    }
-    ++file.others;
-    return;
-  case AfterNumber:
-    if (file.others < WARNING_LIMIT)
-      return hold(line_of(at - 1), false,
-                  read_as(line_before(at + 1, 12), "a mark on a number's unit"));
-    ++file.others;
-    return;
-  case InRequestName:
-    if (file.others < WARNING_LIMIT)
-      return hold(line_of(at - 1), false,
-                  read_as(line_before(at + 1, 12), "a crossed d in a request's name"));
-    ++file.others;
-    return;
-  case NeedlessEscape:
-    if (file.escapes < WARNING_LIMIT) return hold(line_of(at - 1), true, escape_text(*at));
-    ++file.escapes;
-    return;
   case Utf8Letter:
     if (file.utf8_letters || !utf8_letter(at)) return;
     file.utf8_letters = true;
@@ -296,7 +269,11 @@ void take_event(Event event, const unsigned char* at) {
                   "%s reads as VIQR, not UTF-8; read VIQR input without -u",
                   quoted(word_before(at)).c_str());
     return;
+  default: break;
   }
+  const bool escape = event == NeedlessEscape;
+  if ((escape ? file.escapes++ : file.others++) < WARNING_LIMIT)
+    hold(line_of(at - 1), escape, warning_text(event, at));
 }
 
 // Read as UTF-8, a file with UTF-8 letters needs nothing more.
@@ -496,7 +473,7 @@ void start_warnings(const char* name, bool utf8) {
   file.lines_before = file.lines = 0;
   file.block = file.counted = nullptr;
   file.history_size = 0;
-  file.held_count = file.held_escapes = 0;
+  file.held_count = 0;
   file.others = file.escapes = 0;
   file.utf8_letters = file.viqr_word = false;
   input.before_refill = block_ends;
