@@ -98,7 +98,7 @@ std::string slips() {
   const char* const kinds[] = {"ba'o. ",     "na`o? ",     "i.e. ",       "address ",
                                "run dd(1) ", "README.md ", "O'Reilly's ", "\\h'0.5i' ",
                                "\n.Dd x\n",  "\\fB ",      "\\(em ",      "MA~SO^'U+'NGDU.NG ",
-                               "Vie^.t "};
+                               "Vie^.t ",    "ba''o. "};
   std::string text;
   for (std::size_t i = 0; i < 120; ++i)
     text +=

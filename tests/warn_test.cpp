@@ -71,6 +71,8 @@ TEST(Warnings, EachSlipGivesOneWarning) {
       {"Ho^m nay ba'o.\n", second_tone(1, "ba'o.", '.')},
       {"x\nna`o?\n", second_tone(2, "na`o?", '?')},
       {"i.e. tra^`n\n", second_tone(1, "i.e.", '.')},
+      // A mark the vowel could not take, inside a word.
+      {"Ho^m nay ba''o.\n", no_word(1, "ba''o.", "bá'ọ", "ba\\''o\\.")},
       // troff's own syntax: a unit after a number, a crossed d in a request's name.
       {"\\\\h'0.5i'x\n",
        no_word(1, "\\\\h'0.5i'", "\\\\h'0.5í", "\\\\h'0.5i\\'", "a mark on a number's unit")},
@@ -95,6 +97,8 @@ TEST(Warnings, ValidTextGivesNone) {
       // Escapes that protect, one tone to a syllable, doubled backslashes.
       {"ba'o\\. Ta.i sao\\? a\\' a^\\' \\dd \\\\fB \\\\(em .\\\\\" x.\n", ""},
       {"ca'ch vie^'t. Ngu+o+`i ta ddi. Nguye^~n Va(n Thu+o+`ng, Khuye^'n, tho+`i, qua^`n.\n", ""},
+      // Marks after a vowel that took its tone: quotes, and sentences with no space after them.
+      {"``ca'' 'Ha`'. no'.Tha^'y chu+a?Ro^`i\n", ""},
       // Syllables run together in capitals, and across changes of case.
       {"MA~SO^'U+'NGDU.NG DDIE^`UKHIE^?N TU+`KHO'A ma'y o+?o+~a la^`n(ma(.\n", ""},
       {"%sDDa^y TIE^`N_TO^'ab Vie^.tNam\n", ""},

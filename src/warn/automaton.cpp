@@ -51,6 +51,7 @@ enum Pending : std::uint8_t {
   VowelI,
   Modified,
   Toned,
+  Untaken, // a mark the vowel before it could not take
   OneD,
   CrossedD
 };
@@ -95,6 +96,8 @@ bool is_continuation(int b) { return b >= 0x80 && b <= 0xBF; }
 
 // The tones that double as punctuation, and so are typed for it by mistake.
 constexpr std::string_view PUNCTUATION_TONES = ".?'";
+// The tones that end a sentence, as punctuation, when their vowel has taken a tone already.
+constexpr std::string_view SENTENCE_ENDS = ".?";
 // What may follow a consonant that stands alone for a syllable, or is named as a letter:
 // "DD.SO^'", "chu+~ dd:".
 constexpr std::string_view ABBREVIATION_ENDS = "._:,";
@@ -262,6 +265,19 @@ private:
         }
       }
       return {w, event};
+    }
+    // A mark its vowel cannot take, as in "ba''o.", is written as it stands; a letter straight
+    // after it makes the word one that no syllables spell. A full stop or a question mark there
+    // ends a sentence, and a run of vowels with a second tone has its own warning.
+    if ((r.pending == Toned || r.pending == Modified || r.pending == Untaken) && in(MARKS, b) &&
+        !in(SENTENCE_ENDS, b) && (r.flags & SecondTaken) == 0 && !utf8_) {
+      w.pending = Untaken;
+      return {w};
+    }
+    if (r.pending == Untaken && is_letter(b)) {
+      Step s = fresh(r, Plain, b);
+      s.next.flags |= (r.flags & Warned) | PieceFailed;
+      return s;
     }
     if (r.pending == OneD && is_d(b)) {
       // The second d of a crossed d, which the syllables spell as typed; the case is the first's.
