@@ -32,6 +32,8 @@ std::string escape_warning(int line, char c) {
                            c + "\"");
 }
 
+const std::string ESCAPE_NAME = "a mark or a crossed d in a troff escape's name";
+
 const std::string UTF8_IN_VIQR =
     "this reads as UTF-8 Vietnamese, not VIQR; read UTF-8 input with diaset -u";
 
@@ -78,6 +80,9 @@ TEST(Warnings, EachSlipGivesOneWarning) {
        no_word(1, "\\\\h'0.5i'", "\\\\h'0.5í", "\\\\h'0.5i\\'", "a mark on a number's unit")},
       {".sp 2i.\n", no_word(1, ".sp 2i.", ".sp 2ị", ".sp 2i\\.", "a mark on a number's unit")},
       {".Dd $Mdocdate$\n", no_word(1, ".Dd", ".Đ", ".D\\d", "a crossed d in a request's name")},
+      // The same in the name an escape takes, which the filter breaks as anywhere.
+      {"\\\\(a. \\\\*[ddi]\n", no_word(1, "\\\\(a.", "\\\\(ạ", "\\\\(a\\.", ESCAPE_NAME) +
+                                   no_word(1, "\\\\*[dd", "\\\\*[đ", "\\\\*[d\\d", ESCAPE_NAME)},
       // A backslash that protects nothing.
       {"\\fBx\\fP\n", escape_warning(1, 'f') + escape_warning(1, 'f')},
       {"a\n\\(em \\& .\\\"\n",
@@ -106,7 +111,7 @@ TEST(Warnings, ValidTextGivesNone) {
       {"O^-xtra^y-li-a, Ma't-xco+-va, ra-ddi-o^, ki-lo^-me't; tbi`nh, DD.SO^', TDD; chu+~ dd:\n",
        ""},
       // troff: requests, escapes with names, comments, numbers without marks.
-      {".TH VI^E.T 1\n.B Tie^'ng\n\\\\fBVie^.t\\\\fP \\\\f(BIna`y\\\\fP \\\\[u1EC7] \\\\*[ddi]\n"
+      {".TH VI^E.T 1\n.B Tie^'ng\n\\\\fBVie^.t\\\\fP \\\\f(BIna`y\\\\fP \\\\[u1EC7] \\\\*[Lq]\n"
        ".\\\\\" ba'o. e.g.\n.sp 0.5i\n",
        ""},
   };

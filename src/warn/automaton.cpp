@@ -155,11 +155,9 @@ private:
       if (b == '(') return {at(TroffPair)};
       if (b == '[') return {at(TroffBracket)};
       return fresh(r, Plain, b == '\\' || b == '\n' || b >= 0x80 ? b : ' ');
-    case TroffPair: return b == '\n' ? Step{at(LineStart)} : Step{at(TroffOne)};
-    case TroffOne: return b == '\n' ? Step{at(LineStart)} : Step{at(Mid)};
-    case TroffBracket:
-      if (b == '\n') return {at(LineStart)};
-      return {at(b == ']' ? Mid : TroffBracket)};
+    case TroffPair:
+    case TroffOne:
+    case TroffBracket: return escape_name(r, b);
     case Comment: return {at(b == '\n' ? LineStart : Comment)};
     case Lead2:
     case Lead3b:
@@ -194,6 +192,29 @@ private:
     if (b == 0xE1) return {at(Lead3)};
     if (b == 0xCC || b == 0xCD) return {at(Combining)};
     return {at(Mid)};
+  }
+
+  // A byte of the name a troff escape takes, or the byte that ends it: the filter makes letters
+  // there as anywhere, and so breaks the name.
+  Step escape_name(const Reading& r, int b) const {
+    if (b == '\n') return {at(LineStart)};
+    if (r.mode == TroffBracket && b == ']') return {at(Mid)};
+    const bool made =
+        r.mode != TroffPair && (r.flags & Warned) == 0 && takes(r.pending, b) && !utf8_;
+    if (r.mode == TroffOne) return {at(Mid), made ? InEscapeName : NoEvent};
+    Reading n = at(r.mode == TroffPair ? TroffOne : TroffBracket);
+    n.pending = pending_of(b);
+    n.flags = r.flags & Warned;
+    if (made) n.flags |= Warned;
+    return {n, made ? InEscapeName : NoEvent};
+  }
+
+  // Whether the filter makes one letter of a byte and the one before it: a vowel and a mark it
+  // takes, or a crossed d.
+  static bool takes(Pending before, int b) {
+    const char base = base_of(before);
+    if (base != 0) return in(TONES, b) || (in(MODIFIERS, b) && letter_of(base, b, 0) >= 0);
+    return before == OneD && is_d(b);
   }
 
   // A byte of a request's name, or the byte that ends it.

@@ -19,6 +19,7 @@ enum Event : std::uint8_t {
   SecondTone,     // a second tone in one run of vowels that doubles as punctuation: "ba'o."
   AfterNumber,    // a vowel that took a mark right after a digit: "0.5i'"
   InRequestName,  // a crossed d in the name of a request or macro: ".Dd"
+  InEscapeName,   // a crossed d or a mark in the name a troff escape takes: "\\(dd", "\\(a."
   NeedlessEscape, // a backslash that protects nothing: "\fB"
   Utf8Letter,     // the last byte of what may be a Vietnamese letter in UTF-8
   ViqrWord,       // read as UTF-8: a word that VIQR would make Vietnamese letters of

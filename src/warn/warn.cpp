@@ -131,6 +131,13 @@ unsigned long long line_of(const unsigned char* at) {
 bool is_letter(int b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
 bool is_mark(int b) { return b > 0 && MARKS.find(static_cast<char>(b)) != std::string_view::npos; }
 
+// The bytes from one place to another, kept or in the block at hand.
+std::string bytes_from(const unsigned char* from, const unsigned char* end) {
+  std::string text;
+  for (const unsigned char* at = from; at < end; ++at) text += static_cast<char>(byte_at(at));
+  return text;
+}
+
 // The bytes of the word that ends before a place: letters, and the marks after them.
 std::string word_before(const unsigned char* end) {
   const unsigned char* from = end;
@@ -140,9 +147,7 @@ std::string word_before(const unsigned char* end) {
     if (!is_letter(b) && !mark) break;
     --from;
   }
-  std::string word;
-  for (const unsigned char* at = from; at < end; ++at) word += static_cast<char>(byte_at(at));
-  return word;
+  return bytes_from(from, end);
 }
 
 // VIQR as the filter reads it: in UTF-8, and with each mark it takes, and each crossed d,
@@ -207,9 +212,15 @@ std::string read_as(const std::string& typed, const char* what) {
 std::string line_before(const unsigned char* end, std::ptrdiff_t most) {
   const unsigned char* from = end;
   while (end - from < most && byte_at(from - 1) >= 0 && byte_at(from - 1) != '\n') --from;
-  std::string text;
-  for (const unsigned char* at = from; at < end; ++at) text += static_cast<char>(byte_at(at));
-  return text;
+  return bytes_from(from, end);
+}
+
+// The bytes of an escape up to a place in its name, from its backslashes on.
+std::string escape_before(const unsigned char* end) {
+  const std::string line = line_before(end, 24);
+  const std::size_t backslash = line.find_last_of('\\');
+  if (backslash == std::string::npos) return line;
+  return line.substr(line.find_last_not_of('\\', backslash) + 1);
 }
 
 std::string escape_text(int escaped) {
@@ -246,6 +257,8 @@ std::string warning_text(Event event, const unsigned char* at) {
            static_cast<char>(at[-1]) + " for a literal mark";
   case AfterNumber: return read_as(line_before(at + 1, 12), "a mark on a number's unit");
   case InRequestName: return read_as(line_before(at + 1, 12), "a crossed d in a request's name");
+  case InEscapeName:
+    return read_as(escape_before(at + 1), "a mark or a crossed d in a troff escape's name");
   default: return escape_text(*at);
   }
 }
