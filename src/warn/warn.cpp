@@ -310,9 +310,11 @@ std::uint32_t read_alone(const Automaton& a, const unsigned char* from, const un
 // first, so that each byte's lookup waits on the one before it in its own stretch only. The
 // stretches' classes are laid side by side in lanes of one length, the shorter ones made up
 // with HOLD, so that one index reads them all and nothing is checked on the way; a stretch that
-// met an event is read again, alone, to take it.
-constexpr std::size_t LANES = 8;
-constexpr std::size_t PART = 16 * 1024;
+// met an event is read again, alone, to take it. A lookup waits on a load and an add in its own
+// lane; ten lanes keep the loads going, with two to a byte, where eight left them waiting and
+// twelve would not fit the registers.
+constexpr std::size_t LANES = 10;
+constexpr std::size_t PART = 32 * 1024;
 constexpr std::size_t LANE = PART / LANES + 512; // a stretch longer is read alone from there
 std::uint8_t lanes[LANES][LANE];
 
@@ -323,7 +325,7 @@ std::uint8_t lanes[LANES][LANE];
   std::size_t s[LANES];
   for (std::size_t k = 0; k < LANES; ++k) s[k] = states[k];
   for (const std::uint8_t *lane = lanes[0], *const end = lane + length; lane != end; ++lane) {
-#pragma GCC unroll 8
+#pragma GCC unroll 10
     for (std::size_t k = 0; k < LANES; ++k) s[k] = next[s[k] + lane[k * LANE]];
   }
   for (std::size_t k = 0; k < LANES; ++k) states[k] = static_cast<std::uint32_t>(s[k]);
