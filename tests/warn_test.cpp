@@ -151,8 +151,8 @@ TEST(Warnings, TheExamplesAndTheCorpusGiveNone) {
 
 TEST(Warnings, CountLinesAcrossReadBlocksAndFromOneInEachFile) {
   // Lines of plain text, long enough for several read blocks, with a slip at chosen lines: in
-  // the fast path, and with its vowel the last byte of a block and its tone the first of the
-  // next.
+  // the fast path, with its vowel the last byte of a block and its tone the first of the next,
+  // and with its tone the last byte of a block.
   const std::size_t block = 64 * 1024;
   std::string text;
   int line = 1;
@@ -168,6 +168,11 @@ TEST(Warnings, CountLinesAcrossReadBlocksAndFromOneInEachFile) {
   const int straddling = line;
   text += ". sau\n";
   ++line;
+  while (text.size() < 2 * block - 40) add_line("va dong nua");
+  text += std::string(2 * block - 6 - text.size(), 'x') + " ba'o.";
+  const int ending = line;
+  text += " sau\n";
+  ++line;
   while (text.size() < 3 * block) add_line("va dong nua");
   const int last = line;
   add_line("cuoi na`o?");
@@ -180,7 +185,7 @@ TEST(Warnings, CountLinesAcrossReadBlocksAndFromOneInEachFile) {
            "word: \"" + word + "\"; write \\" + tone + " for a literal mark\n";
   };
   const std::string in = at("in", first, "ba'o.", '.') + at("in", straddling, "ba'o.", '.') +
-                         at("in", last, "na`o?", '?');
+                         at("in", ending, "ba'o.", '.') + at("in", last, "na`o?", '?');
   EXPECT_EQ(r.err, in + at("second", 3, "ba'o.", '.') + in);
 }
 

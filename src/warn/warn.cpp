@@ -254,7 +254,7 @@ std::string warning_text(Event event, const unsigned char* at) {
   case NoWord: return read_as(word_before(at), "which is no Vietnamese word");
   case SecondTone:
     return "a second tone mark in one word: " + quoted(word_before(at)) + "; write \\" +
-           static_cast<char>(at[-1]) + " for a literal mark";
+           static_cast<char>(byte_at(at - 1)) + " for a literal mark";
   case AfterNumber: return read_as(line_before(at + 1, 12), "a mark on a number's unit");
   case InRequestName: return read_as(line_before(at + 1, 12), "a crossed d in a request's name");
   case InEscapeName:
@@ -314,7 +314,7 @@ std::uint32_t read_alone(const Automaton& a, const unsigned char* from, const un
 // lane; ten lanes keep the loads going, with two to a byte, where eight left them waiting and
 // twelve would not fit the registers.
 constexpr std::size_t LANES = 10;
-constexpr std::size_t PART = 32 * 1024;
+constexpr std::size_t PART = 16 * 1024;
 constexpr std::size_t LANE = PART / LANES + 512; // a stretch longer is read alone from there
 std::uint8_t lanes[LANES][LANE];
 
@@ -432,7 +432,8 @@ void read_part(const unsigned char* part, std::size_t size) {
   std::size_t count = 0;
   starts[count++] = part;
   const unsigned char* const end = part + size;
-  for (std::size_t k = 1; k < LANES && size >= 1024; ++k) {
+  // A few lines are read alone.
+  for (std::size_t k = 1; k < LANES && size >= 256; ++k) {
     const unsigned char* const at =
         line_start_after(std::max(starts[count - 1], part + size * k / LANES), end);
     if (at < end && at > starts[count - 1]) starts[count++] = at;
