@@ -237,30 +237,34 @@ struct WholeLetter {
   int size;
 };
 
-// The letters of three bytes, by the low bit of the second and the low six of the third.
-constexpr std::array<std::int16_t, 128> three_byte_letters() {
-  std::array<std::int16_t, 128> letters{};
-  for (std::size_t i = 0; i < letters.size(); ++i)
-    letters[i] = static_cast<std::int16_t>(letter_of_code(static_cast<char32_t>(0x1E80 + i)));
+// The precomposed letters by a key of their bytes: for two, the lead's place from 0xC3 and the
+// low six bits of the second byte; for three, after those, the low bit of the second and six of
+// the third.
+constexpr std::array<std::int16_t, 384> whole_letters() {
+  std::array<std::int16_t, 384> letters{};
+  for (std::size_t key = 0; key < 256; ++key)
+    letters[key] = static_cast<std::int16_t>(letter_of_code(static_cast<char32_t>(0xC0 + key)));
+  for (std::size_t key = 0; key < 128; ++key)
+    letters[256 + key] =
+        static_cast<std::int16_t>(letter_of_code(static_cast<char32_t>(0x1E80 + key)));
   return letters;
 }
-constexpr std::array<std::int16_t, 128> THREE_BYTE_LETTERS = three_byte_letters();
+constexpr std::array<std::int16_t, 384> WHOLE_LETTERS = whole_letters();
 
 WholeLetter whole_letter(const unsigned char* at) {
   if (START[at[0]] != Lead) return {MAYBE, 0}; // a vowel before a mark
   // Letters of two bytes and of three come mixed in running text, so that a branch on which it
-  // is would be mispredicted at random: both are read, and one chosen by masks.
-  const unsigned second = at[1], third = at[2];
-  const unsigned three = at[0] == 0xE1 ? 1 : 0, choose_three = 0u - three;
-  const unsigned whole = (three & ((second | 1) == 0xBB) & ((third & 0xC0) == 0x80)) |
-                         ((three ^ 1) & ((second & 0xC0) == 0x80));
-  const auto two_letter =
-      static_cast<unsigned>(LETTER_CODES.low[(at[0] & 0x1Fu) << 6 | (second & 0x3Fu)]);
-  const auto three_letter =
-      static_cast<unsigned>(THREE_BYTE_LETTERS[(second & 1u) << 6 | (third & 0x3Fu)]);
-  // -1 where the bytes are no whole character, or no letter.
-  const auto letter =
-      static_cast<int>((two_letter & ~choose_three) | (three_letter & choose_three) | (whole - 1));
+  // is would be mispredicted at random: both readings are made, and one chosen by a mask.
+  const unsigned lead = at[0], second = at[1], third = at[2];
+  const unsigned three = lead == 0xE1 ? 1 : 0, choose_three = 0u - three;
+  const unsigned two_key = ((lead + 1) & 3) << 6 | (second & 0x3F);
+  const unsigned three_key = 256 | (second & 1) << 6 | (third & 0x3F);
+  // Not 0 where the bytes after the lead are not those of a letter.
+  const unsigned two_bad = (second & 0xC0) ^ 0x80;
+  const unsigned three_bad = ((second | 1) ^ 0xBB) | ((third & 0xC0) ^ 0x80);
+  const unsigned key = two_key ^ ((two_key ^ three_key) & choose_three);
+  const unsigned bad = two_bad ^ ((two_bad ^ three_bad) & choose_three);
+  const int letter = bad != 0 ? NO_LETTER : WHOLE_LETTERS[key];
   const auto size = static_cast<int>(2 + three);
   if (letter < 0) return {NO_LETTER, 0};
   if ((at[size] | 1) == 0xCD && LETTERS[static_cast<std::size_t>(letter)].modifier != '-')
