@@ -410,10 +410,13 @@ Table minimized(const Table& t) {
     if (ids.size() == blocks) break;
     blocks = ids.size();
   }
+  // Those reached with no event first.
   std::vector<std::uint32_t> order(count, UINT32_MAX);
   std::uint32_t made = 0;
-  for (std::size_t s = 0; s < count; ++s)
-    if (order[block[s]] == UINT32_MAX) order[block[s]] = made++;
+  for (const bool with_event : {false, true})
+    for (std::size_t s = 0; s < count; ++s)
+      if ((t.events[s] != NoEvent) == with_event && order[block[s]] == UINT32_MAX)
+        order[block[s]] = made++;
   Table m;
   m.next.resize(made);
   m.events.resize(made);
@@ -442,21 +445,27 @@ BuiltAutomaton build_automaton(bool utf8) {
   const auto hold = static_cast<std::uint8_t>(classes.size());
   a.classes[HOLD_BYTE] = hold;
   a.row_size = hold + 1U;
-  const std::size_t rows = t.next.size() * a.row_size;
-  if (rows > EVENT_ROWS) return a; // too many states for the rows below EVENT_ROWS
-  a.next.assign(EVENT_ROWS + rows, 0);
-  for (std::uint32_t s = 0; s < t.next.size(); ++s) {
-    const std::uint32_t row = s * a.row_size;
+  const auto states = static_cast<std::uint32_t>(t.next.size());
+  const auto first_event = static_cast<std::uint32_t>(
+      std::find_if(t.events.begin(), t.events.end(), [](std::uint8_t e) { return e != NoEvent; }) -
+      t.events.begin());
+  if (states * a.row_size > EVENT_ROWS) return a; // too many states for the rows below EVENT_ROWS
+  a.event_rows = first_event * a.row_size;
+  // A state's own row, and the row past EVENT_ROWS that a state reached with an event has.
+  const auto own = [&](std::uint32_t s) { return s * a.row_size; };
+  const auto met = [&](std::uint32_t s) { return EVENT_ROWS + (s - first_event) * a.row_size; };
+  a.next.assign(met(states), 0);
+  for (std::uint32_t s = 0; s < states; ++s) {
     for (std::size_t b = 0; b < HOLD_BYTE; ++b) {
-      const std::uint32_t to = t.next[s][b], to_row = to * a.row_size;
-      a.next[row + a.classes[b]] = to_row | (t.events[to] != NoEvent ? EVENT_ROWS : 0);
-      a.next[EVENT_ROWS + row + a.classes[b]] = EVENT_ROWS | to_row;
+      const std::uint32_t to = t.next[s][b];
+      a.next[own(s) + a.classes[b]] = to < first_event ? own(to) : met(to);
     }
-    a.next[row + hold] = row;
-    a.next[EVENT_ROWS + row + hold] = EVENT_ROWS | row;
+    a.next[own(s) + hold] = own(s);
+    if (s >= first_event)
+      for (std::uint32_t c = 0; c < a.row_size; ++c) a.next[met(s) + c] = met(s);
   }
   a.events = t.events;
-  a.line_start = t.line_start * a.row_size;
+  a.line_start = own(t.line_start);
   return a;
 }
 

@@ -28,9 +28,11 @@ enum Event : std::uint8_t {
 
 // The automaton as the filter runs it: each state is a row of next states, one for each class
 // of byte and one more, HOLD, that leaves every state as it is; a state is named by where its
-// row starts. Every row is there twice, below EVENT_ROWS and from it on: from a row below, a
-// state reached with an event is entered above, and from above every state is; so a stretch
-// read with no check on the way ends above EVENT_ROWS if, and only if, it met an event.
+// row starts. The states reached with an event come last, and each has a second row from
+// EVENT_ROWS on, where every byte leaves it as it is: a state reached with an event is entered
+// there. So a stretch read with no check on the way ends at EVENT_ROWS or past it if, and only
+// if, it met an event; read again, each event is taken where one is entered, and the reading goes
+// on from the state's own row.
 inline constexpr std::uint32_t EVENT_ROWS = 0x8000;
 
 // The class after the last byte value: HOLD, for a stretch that has ended.
@@ -42,6 +44,10 @@ struct Automaton {
   const std::uint8_t* events;  // the event a state is reached with, by its row / row_size
   std::uint32_t row_size;      // the classes, and HOLD
   std::uint32_t line_start;    // at the start of a line, as at the start of a file
+  std::uint32_t event_rows;    // the own row of the first state reached with an event
+
+  // The own row of a state reached with an event, from its row past EVENT_ROWS.
+  std::uint32_t own_row(std::uint32_t state) const { return state - EVENT_ROWS + event_rows; }
 };
 
 // For VIQR input, and for UTF-8 input read with -u.
@@ -55,6 +61,7 @@ struct BuiltAutomaton {
   std::vector<std::uint8_t> events;
   std::uint32_t row_size = 0;
   std::uint32_t line_start = 0;
+  std::uint32_t event_rows = 0;
 };
 
 BuiltAutomaton build_automaton(bool utf8);

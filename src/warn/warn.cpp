@@ -298,7 +298,7 @@ std::uint32_t read_alone(const Automaton& a, const unsigned char* from, const un
   for (; from < to; ++from) {
     state = a.next[state + a.classes[*from]];
     if ((state & EVENT_ROWS) != 0) [[unlikely]] {
-      state -= EVENT_ROWS;
+      state = a.own_row(state);
       take_event(static_cast<Event>(a.events[state / a.row_size]), from);
       if (reading_done()) return state;
     }
