@@ -432,7 +432,7 @@ void read_part(const unsigned char* part, std::size_t size) {
   std::size_t count = 0;
   starts[count++] = part;
   const unsigned char* const end = part + size;
-  // A few lines are read alone.
+  // A part of a few lines is read alone.
   for (std::size_t k = 1; k < LANES && size >= 256; ++k) {
     const unsigned char* const at =
         line_start_after(std::max(starts[count - 1], part + size * k / LANES), end);
