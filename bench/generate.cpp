@@ -6,6 +6,7 @@
 //   diaset_generate SIZE_BYTES FILE [SEED [utf8]]
 #include "letters/letters.hpp"
 #include "syllable/syllable.hpp"
+#include "utf8/utf8.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -108,16 +109,6 @@ void sentence(std::string& out, std::size_t& column) {
   column += 2;
 }
 
-void put_utf8(std::string& out, char32_t code) {
-  if (code >= 0x800) {
-    out += static_cast<char>(0xE0 | code >> 12);
-    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-  } else {
-    out += static_cast<char>(0xC0 | code >> 6);
-  }
-  out += static_cast<char>(0x80 | (code & 0x3F));
-}
-
 // The VIQR text in UTF-8: each letter precomposed, each escape's backslash dropped.
 std::string to_utf8(std::string_view viqr) {
   std::string out;
@@ -130,7 +121,8 @@ std::string to_utf8(std::string_view viqr) {
       continue;
     }
     if ((c == 'd' || c == 'D') && (next == 'd' || next == 'D')) {
-      put_utf8(out, diaset::LETTERS[static_cast<std::size_t>(diaset::letter_of(c, '-', 0))].code);
+      diaset::put_utf8(
+          out, diaset::LETTERS[static_cast<std::size_t>(diaset::letter_of(c, '-', 0))].code);
       ++i;
       continue;
     }
@@ -150,7 +142,7 @@ std::string to_utf8(std::string_view viqr) {
       out += c;
       continue;
     }
-    put_utf8(out, diaset::LETTERS[static_cast<std::size_t>(letter)].code);
+    diaset::put_utf8(out, diaset::LETTERS[static_cast<std::size_t>(letter)].code);
     i += used - 1;
   }
   return out;

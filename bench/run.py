@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Throughput benchmark: diaset in each mode against cat of that mode's output, and the default
-mode against the straightforward per-byte stdio filter, side by side in one run, on generated
-Vietnamese text.
+"""Throughput benchmark: diaset in each mode, with warnings and without (-q), against cat of that
+mode's output, and the default mode against the straightforward per-byte stdio filter, side by
+side in one run, on generated Vietnamese text.
 
     python3 bench/run.py [--build build] [--size-mb 100] [--runs 5]
 """
@@ -62,6 +62,7 @@ def main():
         output = os.path.join(data, f"out{options.replace(' ', '')}.tr")
         subprocess.run(f"'{diaset}' {options} '{given}' > '{output}'", shell=True, check=True)
         commands[f"diaset {mode}"] = f"'{diaset}' {options} '{given}' | {reader}"
+        commands[f"diaset {mode} -q"] = f"'{diaset}' -q {options} '{given}' | {reader}"
         commands[f"cat {mode} out"] = f"cat '{output}' | {reader}"
     if subprocess.run(["cmp", "-s", os.path.join(data, "out.tr"), expected]).returncode != 0:
         sys.exit("diaset's output differs from the baseline's")
@@ -84,7 +85,8 @@ def main():
         print(f"{name:16} {m:9.3f} {in_mb / m:11.1f} {ratio:10.2f}   {runs}")
     for mode in modes:
         print(f"diaset {mode} ÷ cat of its output: "
-              f"{median[f'diaset {mode}'] / median[f'cat {mode} out']:.2f} (target ≤ 1.5)")
+              f"{median[f'diaset {mode}'] / median[f'cat {mode} out']:.2f} (target ≤ 1.5), "
+              f"with -q {median[f'diaset {mode} -q'] / median[f'cat {mode} out']:.2f}")
     print(f"baseline ÷ diaset default: {median['baseline'] / median['diaset default']:.1f} "
           f"(target ≥ 20)")
 

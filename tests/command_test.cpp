@@ -159,15 +159,25 @@ TEST(Command, WritesNothingWhenNoFileIsFiltered) {
   }
 }
 
-TEST(Command, WaitsOnANonBlockingOutputThatIsFull) {
+TEST(Command, WaitsOnANonBlockingOutputOrStandardErrorThatIsFull) {
+  // Each is handed a pipe left non-blocking and read only after a while: the output of a long
+  // file, and the warnings of many files, both more than a pipe holds. Nothing is lost.
   const Scratch s;
-  std::string text;
+  std::string text, slips;
   for (int i = 0; i < 20000; ++i) text += "Ngu+o+`i Vie^.t ";
+  for (int i = 0; i < 300; ++i) slips += "Ho^m nay ba'o. \\fB\n";
   s.write("big.viqr", text);
+  std::string files;
+  for (int i = 0; i < 12; ++i) {
+    s.write("slips" + std::to_string(i), slips);
+    files += " slips" + std::to_string(i);
+  }
   s.write("slow.py", R"(import fcntl, os, subprocess, sys, time
 r, w = os.pipe()
 fcntl.fcntl(w, fcntl.F_SETFL, fcntl.fcntl(w, fcntl.F_GETFL) | os.O_NONBLOCK)
-p = subprocess.Popen([os.environ["DIASET"], "big.viqr"], stdout=w)
+fd = int(sys.argv[1])
+p = subprocess.Popen([os.environ["DIASET"]] + sys.argv[2:], stdout=w if fd == 1 else subprocess.DEVNULL,
+                     stderr=w if fd == 2 else subprocess.DEVNULL)
 os.close(w)
 time.sleep(0.3)
 size = 0
@@ -175,10 +185,20 @@ while chunk := os.read(r, 65536):
     size += len(chunk)
 print(size, p.wait())
 )");
-  const Outcome r = s.run("python3 slow.py");
-  const Outcome whole = s.run("$DIASET big.viqr | wc -c");
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, std::to_string(std::stol(whole.out)) + " 0\n");
+  struct Case {
+    std::string slow, whole;
+  };
+  const Case cases[] = {
+      {"python3 slow.py 1 big.viqr", "$DIASET big.viqr | wc -c"},
+      {"python3 slow.py 2" + files, "$DIASET" + files + " 2>&1 >/dev/null | wc -c"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = s.run(c.slow);
+    const Outcome whole = s.run(c.whole);
+    EXPECT_GT(std::stol(whole.out), 65536) << c.slow;
+    EXPECT_EQ(r.err, "") << c.slow;
+    EXPECT_EQ(r.out, std::to_string(std::stol(whole.out)) + " 0\n") << c.slow;
+  }
 }
 
 TEST(Command, WritesWhatTheStraightforwardFilterWrites) {

@@ -95,10 +95,11 @@ std::string render_warned(const std::string& text, std::size_t block) {
 // Text with every kind of slip, each at a shifting place in the blocks and in the map's words
 // and windows, after plain text of shifting lengths.
 std::string slips() {
-  const char* const kinds[] = {"ba'o. ",     "na`o? ",     "i.e. ",       "address ",
-                               "run dd(1) ", "README.md ", "O'Reilly's ", "\\h'0.5i' ",
-                               "\n.Dd x\n",  "\\fB ",      "\\(em ",      "MA~SO^'U+'NGDU.NG ",
-                               "Vie^.t "};
+  const char* const kinds[] = {"ba'o. ",      "na`o? ",     "i.e. ",
+                               "address ",    "run dd(1) ", "README.md ",
+                               "O'Reilly's ", "\\h'0.5i' ", "\n.Dd x\n",
+                               "\\fB ",       "\\(em ",     "MA~SO^'U+'NGDU.NG ",
+                               "Vie^.t ",     "ba''o. ",    "\\\\(a. \\\\*[ddi] "};
   std::string text;
   for (std::size_t i = 0; i < 120; ++i)
     text +=

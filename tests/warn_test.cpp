@@ -32,6 +32,8 @@ std::string escape_warning(int line, char c) {
                            c + "\"");
 }
 
+const std::string ESCAPE_NAME = "a mark or a crossed d in a troff escape's name";
+
 const std::string UTF8_IN_VIQR =
     "this reads as UTF-8 Vietnamese, not VIQR; read UTF-8 input with diaset -u";
 
@@ -71,11 +73,16 @@ TEST(Warnings, EachSlipGivesOneWarning) {
       {"Ho^m nay ba'o.\n", second_tone(1, "ba'o.", '.')},
       {"x\nna`o?\n", second_tone(2, "na`o?", '?')},
       {"i.e. tra^`n\n", second_tone(1, "i.e.", '.')},
+      // A mark the vowel could not take, inside a word.
+      {"Ho^m nay ba''o.\n", no_word(1, "ba''o.", "bá'ọ", "ba\\''o\\.")},
       // troff's own syntax: a unit after a number, a crossed d in a request's name.
       {"\\\\h'0.5i'x\n",
        no_word(1, "\\\\h'0.5i'", "\\\\h'0.5í", "\\\\h'0.5i\\'", "a mark on a number's unit")},
       {".sp 2i.\n", no_word(1, ".sp 2i.", ".sp 2ị", ".sp 2i\\.", "a mark on a number's unit")},
       {".Dd $Mdocdate$\n", no_word(1, ".Dd", ".Đ", ".D\\d", "a crossed d in a request's name")},
+      // The same in the name an escape takes, which the filter breaks as anywhere.
+      {"\\\\(a. \\\\*[ddi]\n", no_word(1, "\\\\(a.", "\\\\(ạ", "\\\\(a\\.", ESCAPE_NAME) +
+                                   no_word(1, "\\\\*[dd", "\\\\*[đ", "\\\\*[d\\d", ESCAPE_NAME)},
       // A backslash that protects nothing.
       {"\\fBx\\fP\n", escape_warning(1, 'f') + escape_warning(1, 'f')},
       {"a\n\\(em \\& .\\\"\n",
@@ -95,6 +102,8 @@ TEST(Warnings, ValidTextGivesNone) {
       // Escapes that protect, one tone to a syllable, doubled backslashes.
       {"ba'o\\. Ta.i sao\\? a\\' a^\\' \\dd \\\\fB \\\\(em .\\\\\" x.\n", ""},
       {"ca'ch vie^'t. Ngu+o+`i ta ddi. Nguye^~n Va(n Thu+o+`ng, Khuye^'n, tho+`i, qua^`n.\n", ""},
+      // Marks after a vowel that took its tone: quotes, and sentences with no space after them.
+      {"``ca'' 'Ha`'. no'.Tha^'y chu+a?Ro^`i\n", ""},
       // Syllables run together in capitals, and across changes of case.
       {"MA~SO^'U+'NGDU.NG DDIE^`UKHIE^?N TU+`KHO'A ma'y o+?o+~a la^`n(ma(.\n", ""},
       {"%sDDa^y TIE^`N_TO^'ab Vie^.tNam\n", ""},
@@ -102,7 +111,7 @@ TEST(Warnings, ValidTextGivesNone) {
       {"O^-xtra^y-li-a, Ma't-xco+-va, ra-ddi-o^, ki-lo^-me't; tbi`nh, DD.SO^', TDD; chu+~ dd:\n",
        ""},
       // troff: requests, escapes with names, comments, numbers without marks.
-      {".TH VI^E.T 1\n.B Tie^'ng\n\\\\fBVie^.t\\\\fP \\\\f(BIna`y\\\\fP \\\\[u1EC7] \\\\*[ddi]\n"
+      {".TH VI^E.T 1\n.B Tie^'ng\n\\\\fBVie^.t\\\\fP \\\\f(BIna`y\\\\fP \\\\[u1EC7] \\\\*[Lq]\n"
        ".\\\\\" ba'o. e.g.\n.sp 0.5i\n",
        ""},
   };
@@ -142,8 +151,8 @@ TEST(Warnings, TheExamplesAndTheCorpusGiveNone) {
 
 TEST(Warnings, CountLinesAcrossReadBlocksAndFromOneInEachFile) {
   // Lines of plain text, long enough for several read blocks, with a slip at chosen lines: in
-  // the fast path, and with its vowel the last byte of a block and its tone the first of the
-  // next.
+  // the fast path, with its vowel the last byte of a block and its tone the first of the next,
+  // and with its tone the last byte of a block.
   const std::size_t block = 64 * 1024;
   std::string text;
   int line = 1;
@@ -159,6 +168,11 @@ TEST(Warnings, CountLinesAcrossReadBlocksAndFromOneInEachFile) {
   const int straddling = line;
   text += ". sau\n";
   ++line;
+  while (text.size() < 2 * block - 40) add_line("va dong nua");
+  text += std::string(2 * block - 6 - text.size(), 'x') + " ba'o.";
+  const int ending = line;
+  text += " sau\n";
+  ++line;
   while (text.size() < 3 * block) add_line("va dong nua");
   const int last = line;
   add_line("cuoi na`o?");
@@ -171,7 +185,7 @@ TEST(Warnings, CountLinesAcrossReadBlocksAndFromOneInEachFile) {
            "word: \"" + word + "\"; write \\" + tone + " for a literal mark\n";
   };
   const std::string in = at("in", first, "ba'o.", '.') + at("in", straddling, "ba'o.", '.') +
-                         at("in", last, "na`o?", '?');
+                         at("in", ending, "ba'o.", '.') + at("in", last, "na`o?", '?');
   EXPECT_EQ(r.err, in + at("second", 3, "ba'o.", '.') + in);
 }
 

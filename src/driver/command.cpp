@@ -149,8 +149,9 @@ standard output.
 
   -g         write each Vietnamese letter as groff's glyph name, after fallback
              drawings for fonts that lack it (for groff, nroff and mandoc)
-  -q         give no warnings (of likely mistakes in VIQR: a second tone in one
-             word, a backslash that protects nothing, UTF-8 letters)
+  -q         give no warnings (of likely mistakes: marks or a crossed d that
+             make no Vietnamese word, a backslash that protects nothing, a file
+             that reads as the other input form)
   -u         read UTF-8 troff input instead of VIQR: only the Vietnamese letters,
              in any normalization form, are changed
   --macros   print what -g writes first as a groff macro file, and exit

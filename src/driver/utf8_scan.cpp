@@ -227,29 +227,49 @@ void map_letter_starts(const unsigned char* from, std::size_t size) {
   }
 }
 
-// The precomposed letter at a mapped byte, when no mark follows it; NO_LETTER where the bytes
-// make no letter, and MAYBE for the byte-by-byte path to read.
+// The precomposed letter at a mapped byte, when no mark follows it, and its size; NO_LETTER
+// where the bytes make no letter, and MAYBE for the byte-by-byte path to read.
 constexpr int NO_LETTER = -1;
 constexpr int MAYBE = -2;
 
-int whole_letter(const unsigned char* at) {
-  char32_t code = 0;
-  const unsigned char* after = at + 2;
-  if (at[0] == 0xE1) {
-    if ((at[1] != 0xBA && at[1] != 0xBB) || !is_continuation(at[2])) return NO_LETTER;
-    code = 0x1000 | (at[1] & 0x3Fu) << 6 | (at[2] & 0x3Fu);
-    after = at + 3;
-  } else if (at[0] >= 0xC3 && at[0] <= 0xC6) {
-    if (!is_continuation(at[1])) return NO_LETTER;
-    code = (at[0] & 0x1Fu) << 6 | (at[1] & 0x3Fu);
-  } else {
-    return MAYBE; // a vowel before a mark
-  }
-  const int letter = letter_of_code(code);
-  if (letter < 0) return NO_LETTER;
-  return (after[0] | 1) == 0xCD && LETTERS[static_cast<std::size_t>(letter)].modifier != '-'
-             ? MAYBE
-             : letter;
+struct WholeLetter {
+  int letter;
+  int size;
+};
+
+// The precomposed letters by a key of their bytes: for two, the lead's place from 0xC3 and the
+// low six bits of the second byte; for three, after those, the low bit of the second and six of
+// the third.
+constexpr std::array<std::int16_t, 384> whole_letters() {
+  std::array<std::int16_t, 384> letters{};
+  for (std::size_t key = 0; key < 256; ++key)
+    letters[key] = static_cast<std::int16_t>(letter_of_code(static_cast<char32_t>(0xC0 + key)));
+  for (std::size_t key = 0; key < 128; ++key)
+    letters[256 + key] =
+        static_cast<std::int16_t>(letter_of_code(static_cast<char32_t>(0x1E80 + key)));
+  return letters;
+}
+constexpr std::array<std::int16_t, 384> WHOLE_LETTERS = whole_letters();
+
+WholeLetter whole_letter(const unsigned char* at) {
+  if (START[at[0]] != Lead) return {MAYBE, 0}; // a vowel before a mark
+  // Letters of two bytes and of three come mixed in running text, so that a branch on which it
+  // is would be mispredicted at random: both readings are made, and one chosen by a mask.
+  const unsigned lead = at[0], second = at[1], third = at[2];
+  const unsigned three = lead == 0xE1 ? 1 : 0, choose_three = 0u - three;
+  const unsigned two_key = ((lead + 1) & 3) << 6 | (second & 0x3F);
+  const unsigned three_key = 256 | (second & 1) << 6 | (third & 0x3F);
+  // Not 0 where the bytes after the lead are not those of a letter.
+  const unsigned two_bad = (second & 0xC0) ^ 0x80;
+  const unsigned three_bad = ((second | 1) ^ 0xBB) | ((third & 0xC0) ^ 0x80);
+  const unsigned key = two_key ^ ((two_key ^ three_key) & choose_three);
+  const unsigned bad = two_bad ^ ((two_bad ^ three_bad) & choose_three);
+  const int letter = bad != 0 ? NO_LETTER : WHOLE_LETTERS[key];
+  const auto size = static_cast<int>(2 + three);
+  if (letter < 0) return {NO_LETTER, 0};
+  if ((at[size] | 1) == 0xCD && LETTERS[static_cast<std::size_t>(letter)].modifier != '-')
+    return {MAYBE, 0};
+  return {letter, size};
 }
 
 // Room for a plain run and a longest letter after each of the next starts, with the copies'
@@ -269,15 +289,15 @@ char* make_room(char* out, std::size_t run, std::size_t starts) {
   // The letter before read it, as one of its own bytes or one it found no letter in.
   if (start < plain) return;
   // Most letters are precomposed, with no mark after them: read here, in memory.
-  const int letter = whole_letter(start);
-  if (letter == NO_LETTER) return; // no letter: copied with the run
+  const WholeLetter whole = whole_letter(start);
+  if (whole.letter == NO_LETTER) return; // no letter: copied with the run
   out = copy_plain(out, plain, static_cast<std::size_t>(start - plain));
-  if (letter >= 0) {
-    const LetterText& text = letter_texts[static_cast<std::size_t>(letter)];
+  if (whole.letter >= 0) {
+    const LetterText& text = letter_texts[static_cast<std::size_t>(whole.letter)];
     std::memcpy(out, text.bytes, 16);
     if (text.size > 16) std::memcpy(out + 16, text.bytes + 16, sizeof text.bytes - 16);
     out += text.size;
-    plain = start + (start[0] == 0xE1 ? 3 : 2);
+    plain = start + whole.size;
     return;
   }
   output.pos = out;
@@ -287,9 +307,12 @@ char* make_room(char* out, std::size_t run, std::size_t starts) {
   plain = input.pos;
 }
 
-// The starts a map word at a time.
-void walk_words(const unsigned char* window, std::size_t size, const unsigned char*& plain,
-                char*& out) {
+// The starts a map word at a time. The walk's state is kept in locals, which the stores through
+// `out` cannot alias.
+void walk_words(const unsigned char* window, std::size_t size, const unsigned char*& walked,
+                char*& written) {
+  const unsigned char* plain = walked;
+  char* out = written;
   for (std::size_t word = 0; word * 64 < size; ++word) {
     const unsigned char* const base = window + word * 64;
     if (letter_starts[word] != 0 && plain < base + 64)
@@ -297,6 +320,8 @@ void walk_words(const unsigned char* window, std::size_t size, const unsigned ch
     for (std::uint64_t map = letter_starts[word]; map != 0; map &= map - 1)
       take_start(base + std::countr_zero(map), plain, out);
   }
+  walked = plain;
+  written = out;
 }
 
 #if defined(DIASET_AVX512)
@@ -304,7 +329,9 @@ std::uint16_t start_offsets[WINDOW + 32];
 
 // The starts from a list, in batches, so that the loops end where foreseen.
 DIASET_AVX512 void walk_list(const unsigned char* window, std::size_t size,
-                             const unsigned char*& plain, char*& out) {
+                             const unsigned char*& walked, char*& written) {
+  const unsigned char* plain = walked;
+  char* out = written;
   const std::size_t count = list_bits(letter_starts, size, start_offsets);
   for (std::size_t first = 0; first < count; first += TURN_BATCH) {
     const std::size_t end = std::min(count, first + TURN_BATCH);
@@ -313,6 +340,8 @@ DIASET_AVX512 void walk_list(const unsigned char* window, std::size_t size,
                     TURN_BATCH);
     for (std::size_t i = first; i < end; ++i) take_start(window + start_offsets[i], plain, out);
   }
+  walked = plain;
+  written = out;
 }
 #endif
 

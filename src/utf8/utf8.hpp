@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace diaset {
 
@@ -70,6 +71,17 @@ constexpr int letter_of_code(char32_t code) {
   if (code >= HIGH_LETTERS && code < HIGH_LETTERS + 0x60)
     return LETTER_CODES.high[code - HIGH_LETTERS];
   return -1;
+}
+
+// Appends a letter, or a mark, in UTF-8: each is from U+0080 and below U+10000.
+inline void put_utf8(std::string& out, char32_t code) {
+  if (code >= 0x800) {
+    out += static_cast<char>(0xE0 | code >> 12);
+    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+  } else {
+    out += static_cast<char>(0xC0 | code >> 6);
+  }
+  out += static_cast<char>(0x80 | (code & 0x3F));
 }
 
 static_assert(combining_mark(0xCC, 0x81) == '\'' && combining_mark(0xCD, 0x80) == '`' &&

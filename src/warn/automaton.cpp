@@ -51,6 +51,7 @@ enum Pending : std::uint8_t {
   VowelI,
   Modified,
   Toned,
+  Untaken, // a mark the vowel before it could not take
   OneD,
   CrossedD
 };
@@ -95,6 +96,8 @@ bool is_continuation(int b) { return b >= 0x80 && b <= 0xBF; }
 
 // The tones that double as punctuation, and so are typed for it by mistake.
 constexpr std::string_view PUNCTUATION_TONES = ".?'";
+// The tones that end a sentence, as punctuation, when their vowel has taken a tone already.
+constexpr std::string_view SENTENCE_ENDS = ".?";
 // What may follow a consonant that stands alone for a syllable, or is named as a letter:
 // "DD.SO^'", "chu+~ dd:".
 constexpr std::string_view ABBREVIATION_ENDS = "._:,";
@@ -152,11 +155,9 @@ private:
       if (b == '(') return {at(TroffPair)};
       if (b == '[') return {at(TroffBracket)};
       return fresh(r, Plain, b == '\\' || b == '\n' || b >= 0x80 ? b : ' ');
-    case TroffPair: return b == '\n' ? Step{at(LineStart)} : Step{at(TroffOne)};
-    case TroffOne: return b == '\n' ? Step{at(LineStart)} : Step{at(Mid)};
-    case TroffBracket:
-      if (b == '\n') return {at(LineStart)};
-      return {at(b == ']' ? Mid : TroffBracket)};
+    case TroffPair:
+    case TroffOne:
+    case TroffBracket: return escape_name(r, b);
     case Comment: return {at(b == '\n' ? LineStart : Comment)};
     case Lead2:
     case Lead3b:
@@ -191,6 +192,29 @@ private:
     if (b == 0xE1) return {at(Lead3)};
     if (b == 0xCC || b == 0xCD) return {at(Combining)};
     return {at(Mid)};
+  }
+
+  // A byte of the name a troff escape takes, or the byte that ends it: the filter makes letters
+  // there as anywhere, and so breaks the name.
+  Step escape_name(const Reading& r, int b) const {
+    if (b == '\n') return {at(LineStart)};
+    if (r.mode == TroffBracket && b == ']') return {at(Mid)};
+    const bool made =
+        r.mode != TroffPair && (r.flags & Warned) == 0 && takes(r.pending, b) && !utf8_;
+    if (r.mode == TroffOne) return {at(Mid), made ? InEscapeName : NoEvent};
+    Reading n = at(r.mode == TroffPair ? TroffOne : TroffBracket);
+    n.pending = pending_of(b);
+    n.flags = r.flags & Warned;
+    if (made) n.flags |= Warned;
+    return {n, made ? InEscapeName : NoEvent};
+  }
+
+  // Whether the filter makes one letter of a byte and the one before it: a vowel and a mark it
+  // takes, or a crossed d.
+  static bool takes(Pending before, int b) {
+    const char base = base_of(before);
+    if (base != 0) return in(TONES, b) || (in(MODIFIERS, b) && letter_of(base, b, 0) >= 0);
+    return before == OneD && is_d(b);
   }
 
   // A byte of a request's name, or the byte that ends it.
@@ -262,6 +286,19 @@ private:
         }
       }
       return {w, event};
+    }
+    // A mark its vowel cannot take, as in "ba''o.", is written as it stands; a letter straight
+    // after it makes the word one that no syllables spell. A full stop or a question mark there
+    // ends a sentence, and a run of vowels with a second tone has its own warning.
+    if ((r.pending == Toned || r.pending == Modified || r.pending == Untaken) && in(MARKS, b) &&
+        !in(SENTENCE_ENDS, b) && (r.flags & SecondTaken) == 0 && !utf8_) {
+      w.pending = Untaken;
+      return {w};
+    }
+    if (r.pending == Untaken && is_letter(b)) {
+      Step s = fresh(r, Plain, b);
+      s.next.flags |= (r.flags & Warned) | PieceFailed;
+      return s;
     }
     if (r.pending == OneD && is_d(b)) {
       // The second d of a crossed d, which the syllables spell as typed; the case is the first's.
@@ -397,32 +434,38 @@ Table minimized(const Table& t) {
 BuiltAutomaton build_automaton(bool utf8) {
   const Table t = minimized(walk(Builder(utf8)));
   BuiltAutomaton a;
-  // Bytes that every state sends to the same place are one class.
+  // Bytes that every state sends to the same place are one class; HOLD is the last.
   std::map<std::vector<std::uint32_t>, std::uint8_t> classes;
-  a.classes.resize(256);
-  for (std::size_t b = 0; b < 256; ++b) {
+  a.classes.resize(HOLD_BYTE + 1);
+  for (std::size_t b = 0; b < HOLD_BYTE; ++b) {
     std::vector<std::uint32_t> column;
     for (const auto& row : t.next) column.push_back(row[b]);
     a.classes[b] = classes.emplace(column, static_cast<std::uint8_t>(classes.size())).first->second;
   }
-  a.class_count = static_cast<std::uint32_t>(classes.size());
-  // Each state's row: those reached with no event from 0, the others from EVENT_ROWS.
+  const auto hold = static_cast<std::uint8_t>(classes.size());
+  a.classes[HOLD_BYTE] = hold;
+  a.row_size = hold + 1U;
+  const auto states = static_cast<std::uint32_t>(t.next.size());
   const auto first_event = static_cast<std::uint32_t>(
       std::find_if(t.events.begin(), t.events.end(), [](std::uint8_t e) { return e != NoEvent; }) -
       t.events.begin());
-  const auto row = [&](std::uint32_t state) {
-    return state < first_event ? state * a.class_count
-                               : EVENT_ROWS + (state - first_event) * a.class_count;
-  };
-  const std::size_t event_states = t.events.size() - first_event;
-  a.next.assign(
-      first_event * a.class_count > EVENT_ROWS ? 0 : EVENT_ROWS + event_states * a.class_count, 0);
-  if (a.next.empty()) return a; // too many states for the rows below EVENT_ROWS
-  for (std::uint32_t s = 0; s < t.next.size(); ++s)
-    for (std::size_t b = 0; b < 256; ++b)
-      a.next[row(s) + a.classes[b]] = static_cast<std::uint32_t>(row(t.next[s][b]));
-  a.events.assign(t.events.begin() + first_event, t.events.end());
-  a.line_start = row(t.line_start);
+  if (states * a.row_size > EVENT_ROWS) return a; // too many states for the rows below EVENT_ROWS
+  a.event_rows = first_event * a.row_size;
+  // A state's own row, and the row past EVENT_ROWS that a state reached with an event has.
+  const auto own = [&](std::uint32_t s) { return s * a.row_size; };
+  const auto met = [&](std::uint32_t s) { return EVENT_ROWS + (s - first_event) * a.row_size; };
+  a.next.assign(met(states), 0);
+  for (std::uint32_t s = 0; s < states; ++s) {
+    for (std::size_t b = 0; b < HOLD_BYTE; ++b) {
+      const std::uint32_t to = t.next[s][b];
+      a.next[own(s) + a.classes[b]] = to < first_event ? own(to) : met(to);
+    }
+    a.next[own(s) + hold] = own(s);
+    if (s >= first_event)
+      for (std::uint32_t c = 0; c < a.row_size; ++c) a.next[met(s) + c] = met(s);
+  }
+  a.events = t.events;
+  a.line_start = own(t.line_start);
   return a;
 }
 

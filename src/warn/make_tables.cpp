@@ -43,8 +43,9 @@ int main(int argc, char** argv) {
   bool ok = write_automaton(out, "viqr", viqr) && write_automaton(out, "utf8", utf8);
   std::fputs("} // namespace\n\n", out);
   for (const auto& [name, a] : {std::pair{"viqr", &viqr}, {"utf8", &utf8}})
-    std::fprintf(out, "const Automaton %s_AUTOMATON{%s_classes, %s_next, %s_events, %u, %u};\n",
-                 name[0] == 'v' ? "VIQR" : "UTF8", name, name, name, a->class_count, a->line_start);
+    std::fprintf(out, "const Automaton %s_AUTOMATON{%s_classes, %s_next, %s_events, %u, %u, %u};\n",
+                 name[0] == 'v' ? "VIQR" : "UTF8", name, name, name, a->row_size, a->line_start,
+                 a->event_rows);
   std::fputs("\n} // namespace diaset\n", out);
   if (std::fclose(out) != 0 || !ok) {
     std::perror(argv[1]);

@@ -87,7 +87,7 @@ struct Held {
 struct FileWarnings {
   const char* name;
   const Automaton* automaton;
-  std::uint16_t state;
+  std::uint32_t state;
   bool utf8;
   // The lines: newlines before the block at hand, and from its start up to `counted`.
   unsigned long long lines_before;
@@ -100,7 +100,7 @@ struct FileWarnings {
   // The warnings held, in the order found: at most WARNING_LIMIT of each kind, and how many
   // there were of each.
   Held held[2 * WARNING_LIMIT];
-  unsigned held_count, held_escapes;
+  unsigned held_count;
   unsigned long long others, escapes;
   // The mode's warning: UTF-8 letters read as VIQR, or a VIQR word read as UTF-8.
   bool utf8_letters;
@@ -131,6 +131,13 @@ unsigned long long line_of(const unsigned char* at) {
 bool is_letter(int b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
 bool is_mark(int b) { return b > 0 && MARKS.find(static_cast<char>(b)) != std::string_view::npos; }
 
+// The bytes from one place to another, kept or in the block at hand.
+std::string bytes_from(const unsigned char* from, const unsigned char* end) {
+  std::string text;
+  for (const unsigned char* at = from; at < end; ++at) text += static_cast<char>(byte_at(at));
+  return text;
+}
+
 // The bytes of the word that ends before a place: letters, and the marks after them.
 std::string word_before(const unsigned char* end) {
   const unsigned char* from = end;
@@ -140,19 +147,7 @@ std::string word_before(const unsigned char* end) {
     if (!is_letter(b) && !mark) break;
     --from;
   }
-  std::string word;
-  for (const unsigned char* at = from; at < end; ++at) word += static_cast<char>(byte_at(at));
-  return word;
-}
-
-void put_utf8(std::string& out, char32_t code) {
-  if (code >= 0x800) {
-    out += static_cast<char>(0xE0 | code >> 12);
-    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-  } else {
-    out += static_cast<char>(0xC0 | code >> 6);
-  }
-  out += static_cast<char>(0x80 | (code & 0x3F));
+  return bytes_from(from, end);
 }
 
 // VIQR as the filter reads it: in UTF-8, and with each mark it takes, and each crossed d,
@@ -198,7 +193,6 @@ Spellings spellings(std::string_view viqr) {
 }
 
 void hold(unsigned long long line, bool escape, const std::string& text) {
-  if (escape ? file.escapes++ >= WARNING_LIMIT : file.others++ >= WARNING_LIMIT) return;
   Held& h = file.held[file.held_count++];
   h.line = line;
   h.escape = escape;
@@ -218,9 +212,15 @@ std::string read_as(const std::string& typed, const char* what) {
 std::string line_before(const unsigned char* end, std::ptrdiff_t most) {
   const unsigned char* from = end;
   while (end - from < most && byte_at(from - 1) >= 0 && byte_at(from - 1) != '\n') --from;
-  std::string text;
-  for (const unsigned char* at = from; at < end; ++at) text += static_cast<char>(byte_at(at));
-  return text;
+  return bytes_from(from, end);
+}
+
+// The bytes of an escape up to a place in its name, from its backslashes on.
+std::string escape_before(const unsigned char* end) {
+  const std::string line = line_before(end, 24);
+  const std::size_t backslash = line.find_last_of('\\');
+  if (backslash == std::string::npos) return line;
+  return line.substr(line.find_last_not_of('\\', backslash) + 1);
 }
 
 std::string escape_text(int escaped) {
@@ -248,41 +248,27 @@ bool utf8_letter(const unsigned char* last) {
          letter_of_code(static_cast<char32_t>(0x1000 | (lead & 0x3F) << 6 | (second & 0x3F))) >= 0;
 }
 
-// What an event at a byte of the block at hand means.
+// A warning's text, for an event at a byte of the block at hand.
+std::string warning_text(Event event, const unsigned char* at) {
+  switch (event) {
+  case NoWord: return read_as(word_before(at), "which is no Vietnamese word");
+  case SecondTone:
+    return "a second tone mark in one word: " + quoted(word_before(at)) + "; write \\" +
+           static_cast<char>(byte_at(at - 1)) + " for a literal mark";
+  case AfterNumber: return read_as(line_before(at + 1, 12), "a mark on a number's unit");
+  case InRequestName: return read_as(line_before(at + 1, 12), "a crossed d in a request's name");
+  case InEscapeName:
+    return read_as(escape_before(at + 1), "a mark or a crossed d in a troff escape's name");
+  default: return escape_text(*at);
+  }
+}
+
+// What an event at a byte of the block at hand means. Past the limit a warning is only counted,
+// and its text not made.
 void take_event(Event event, const unsigned char* at) {
   switch (event) {
   case NoEvent:
   case EVENT_COUNT: return;
-  case NoWord:
-    if (file.others < WARNING_LIMIT)
-      return hold(line_of(at - 1), false, read_as(word_before(at), "which is no Vietnamese word"));
-    ++file.others;
-    return;
-  case SecondTone:
-    if (file.others < WARNING_LIMIT) {
-      const int tone = at[-1];
-      return hold(line_of(at - 1), false,
-                  "a second tone mark in one word: " + quoted(word_before(at)) + "; write \\" +
-                      static_cast<char>(tone) + " for a literal mark");
-    }
-    ++file.others;
-    return;
-  case AfterNumber:
-    if (file.others < WARNING_LIMIT)
-      return hold(line_of(at - 1), false,
-                  read_as(line_before(at + 1, 12), "a mark on a number's unit"));
-    ++file.others;
-    return;
-  case InRequestName:
-    if (file.others < WARNING_LIMIT)
-      return hold(line_of(at - 1), false,
-                  read_as(line_before(at + 1, 12), "a crossed d in a request's name"));
-    ++file.others;
-    return;
-  case NeedlessEscape:
-    if (file.escapes < WARNING_LIMIT) return hold(line_of(at - 1), true, escape_text(*at));
-    ++file.escapes;
-    return;
   case Utf8Letter:
     if (file.utf8_letters || !utf8_letter(at)) return;
     file.utf8_letters = true;
@@ -296,57 +282,135 @@ void take_event(Event event, const unsigned char* at) {
                   "%s reads as VIQR, not UTF-8; read VIQR input without -u",
                   quoted(word_before(at)).c_str());
     return;
+  default: break;
   }
+  const bool escape = event == NeedlessEscape;
+  if ((escape ? file.escapes++ : file.others++) < WARNING_LIMIT)
+    hold(line_of(at - 1), escape, warning_text(event, at));
 }
 
-// Where the automaton was reached with an event, by offset in a part of a block.
-struct Found {
-  std::uint16_t at;
-  std::uint16_t state;
-};
+// Read as UTF-8, a file with UTF-8 letters needs nothing more.
+bool reading_done() { return file.utf8 && file.utf8_letters; }
 
-// A part of a block is read as up to STREAMS stretches at once, each from a line's start but
-// the first, so that each byte's lookup waits on the one before it in its own stretch only.
-constexpr std::size_t PART = 16 * 1024;
-constexpr std::size_t STREAMS = 4;
-Found found[PART];
-
-// Reads a stretch from a state; adds what it finds after what was found before.
-std::uint16_t read_stretch(const Automaton& a, const unsigned char* from, const unsigned char* to,
-                           std::uint16_t state, std::uint32_t& count, std::uint32_t base,
-                           const unsigned char* part) {
-  const std::uint16_t* const next = a.next;
-  const std::uint8_t* const classes = a.classes;
+// Reads a stretch alone from a state, taking each event it meets; returns the state at its end.
+std::uint32_t read_alone(const Automaton& a, const unsigned char* from, const unsigned char* to,
+                         std::uint32_t state) {
   for (; from < to; ++from) {
-    state = next[state + classes[*from]];
-    if ((state & EVENT_ROWS) != 0) [[unlikely]]
-      found[base + count++] = {static_cast<std::uint16_t>(from - part), state};
+    state = a.next[state + a.classes[*from]];
+    if ((state & EVENT_ROWS) != 0) [[unlikely]] {
+      state = a.own_row(state);
+      take_event(static_cast<Event>(a.events[state / a.row_size]), from);
+      if (reading_done()) return state;
+    }
   }
   return state;
 }
 
-// Reads STREAMS stretches of equal length at once, so that each byte's lookup waits on the one
-// before it in its own stretch only; returns, for each, whether an event was met, for the
-// stretch to be read again by read_stretch.
-unsigned read_stretches(const Automaton& a, const unsigned char* const* from, std::size_t size,
-                        std::uint16_t* states) {
-  static_assert(STREAMS == 4);
-  const std::uint16_t* const next = a.next;
-  const std::uint8_t* const classes = a.classes;
-  const unsigned char *f0 = from[0], *f1 = from[1], *f2 = from[2], *f3 = from[3];
-  std::size_t s0 = states[0], s1 = states[1], s2 = states[2], s3 = states[3];
-  std::size_t met0 = 0, met1 = 0, met2 = 0, met3 = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    s0 = next[s0 + classes[f0[i]]];
-    s1 = next[s1 + classes[f1[i]]];
-    s2 = next[s2 + classes[f2[i]]];
-    s3 = next[s3 + classes[f3[i]]];
-    met0 |= s0, met1 |= s1, met2 |= s2, met3 |= s3;
+// A part of a block is read as up to LANES stretches at once, each from a line's start but the
+// first, so that each byte's lookup waits on the one before it in its own stretch only. The
+// stretches' classes are laid side by side in lanes of one length, the shorter ones made up
+// with HOLD, so that one index reads them all and nothing is checked on the way; a stretch that
+// met an event is read again, alone, to take it. A lookup waits on a load and an add in its own
+// lane; ten lanes keep the loads going, with two to a byte, where eight left them waiting and
+// twelve would not fit the registers.
+constexpr std::size_t LANES = 10;
+constexpr std::size_t PART = 16 * 1024;
+constexpr std::size_t LANE = PART / LANES + 512; // a stretch longer is read alone from there
+std::uint8_t lanes[LANES][LANE];
+
+// Reads the lanes together, a length of each, from their states. Apart, for the compiler to give
+// its loop every register.
+[[gnu::noinline]] void read_lanes(const std::uint16_t* next, std::size_t length,
+                                  std::uint32_t* states) {
+  std::size_t s[LANES];
+  for (std::size_t k = 0; k < LANES; ++k) s[k] = states[k];
+  for (const std::uint8_t *lane = lanes[0], *const end = lane + length; lane != end; ++lane) {
+#pragma GCC unroll 10
+    for (std::size_t k = 0; k < LANES; ++k) s[k] = next[s[k] + lane[k * LANE]];
   }
-  states[0] = static_cast<std::uint16_t>(s0), states[1] = static_cast<std::uint16_t>(s1);
-  states[2] = static_cast<std::uint16_t>(s2), states[3] = static_cast<std::uint16_t>(s3);
-  const auto met = [](std::size_t m) { return (m & EVENT_ROWS) != 0 ? 1u : 0u; };
-  return met(met0) | met(met1) << 1 | met(met2) << 2 | met(met3) << 3;
+  for (std::size_t k = 0; k < LANES; ++k) states[k] = static_cast<std::uint32_t>(s[k]);
+}
+
+// The classes of bytes, into a lane.
+void map_narrow(const std::uint8_t* classes, const unsigned char* from, std::size_t size,
+                std::uint8_t* to) {
+  for (std::size_t i = 0; i < size; ++i) to[i] = classes[from[i]];
+}
+
+#if defined(DIASET_AVX2)
+// Thirty-two bytes at a time, by sixteen lookups of a byte's low half, each in the sixteen
+// classes of one value of its high half. Counted down by 16 for each, a byte is below 0x80, where
+// the lookup gives a class, for the high halves up to its own, and gives 0 above: so each table
+// holds the classes of its high half XOR those of the one before, and the results XOR to the
+// byte's own class. Bytes from 0x80 are looked up the same way with their top bit flipped, and
+// only where a chunk has one.
+struct ClassHalves {
+  std::uint8_t tables[16][16];
+};
+ClassHalves class_halves;
+
+void prepare_class_halves(const std::uint8_t* classes) {
+  for (std::size_t high = 0; high < 16; ++high)
+    for (std::size_t low = 0; low < 16; ++low)
+      class_halves.tables[high][low] = static_cast<std::uint8_t>(
+          classes[high * 16 + low] ^ (high % 8 == 0 ? 0 : classes[high * 16 - 16 + low]));
+}
+
+DIASET_AVX2 inline __m256i half_classes(__m256i bytes, std::size_t first) {
+  __m256i found = _mm256_setzero_si256();
+  for (std::size_t high = first; high < first + 8; ++high) {
+    const __m256i table = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(class_halves.tables[high])));
+    found = _mm256_xor_si256(found, _mm256_shuffle_epi8(table, bytes));
+    bytes = _mm256_sub_epi8(bytes, _mm256_set1_epi8(16));
+  }
+  return found;
+}
+
+DIASET_AVX2 void map_wide(const std::uint8_t* classes, const unsigned char* from, std::size_t size,
+                          std::uint8_t* to) {
+  std::size_t i = 0;
+  for (; i + 32 <= size; i += 32) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+    __m256i found = half_classes(bytes, 0);
+    if (_mm256_movemask_epi8(bytes) != 0) {
+      const __m256i flipped = _mm256_xor_si256(bytes, _mm256_set1_epi8(static_cast<char>(0x80)));
+      found = _mm256_blendv_epi8(found, half_classes(flipped, 8), bytes);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), found);
+  }
+  map_narrow(classes, from + i, size - i, to + i);
+}
+#endif
+
+#if defined(DIASET_AVX512)
+// Sixty-four bytes at a time, each looked up among 128 classes by its low seven bits, in the
+// classes of the bytes below 0x80 or in those from it, as its top bit says.
+DIASET_AVX512 void map_widest(const std::uint8_t* classes, const unsigned char* from,
+                              std::size_t size, std::uint8_t* to) {
+  const __m512i below0 = _mm512_loadu_si512(classes), below1 = _mm512_loadu_si512(classes + 64);
+  const __m512i above0 = _mm512_loadu_si512(classes + 128);
+  const __m512i above1 = _mm512_loadu_si512(classes + 192);
+  for (std::size_t i = 0; i < size; i += 64) {
+    const __mmask64 here = size - i >= 64 ? ~__mmask64{0} : (__mmask64{1} << (size - i)) - 1;
+    const __m512i bytes = _mm512_maskz_loadu_epi8(here, from + i);
+    const __m512i below = _mm512_permutex2var_epi8(below0, bytes, below1);
+    const __m512i above = _mm512_permutex2var_epi8(above0, bytes, above1);
+    _mm512_mask_storeu_epi8(to + i, here,
+                            _mm512_mask_blend_epi8(_mm512_movepi8_mask(bytes), below, above));
+  }
+}
+#endif
+
+void map_classes(const std::uint8_t* classes, const unsigned char* from, std::size_t size,
+                 std::uint8_t* to) {
+#if defined(DIASET_AVX512)
+  if (widest_vectors) return map_widest(classes, from, size, to);
+#endif
+#if defined(DIASET_AVX2)
+  if (wide_vectors) return map_wide(classes, from, size, to);
+#endif
+  map_narrow(classes, from, size, to);
 }
 
 // A place to start a stretch near a given one: just after a newline that no backslash escapes,
@@ -363,48 +427,43 @@ const unsigned char* line_start_after(const unsigned char* from, const unsigned 
 
 void read_part(const unsigned char* part, std::size_t size) {
   const Automaton& a = *file.automaton;
-  // The stretches: where each starts, and its state there.
-  const unsigned char* starts[STREAMS + 1];
+  // The stretches: where each starts, and the end of the last.
+  const unsigned char* starts[LANES + 1];
   std::size_t count = 0;
   starts[count++] = part;
   const unsigned char* const end = part + size;
-  for (std::size_t k = 1; k < STREAMS && size >= 1024; ++k) {
+  // A part of a few lines is read alone.
+  for (std::size_t k = 1; k < LANES && size >= 256; ++k) {
     const unsigned char* const at =
-        line_start_after(std::max(starts[count - 1], part + size * k / STREAMS), end);
+        line_start_after(std::max(starts[count - 1], part + size * k / LANES), end);
     if (at < end && at > starts[count - 1]) starts[count++] = at;
   }
   starts[count] = end;
-  std::uint16_t states[STREAMS];
-  std::uint32_t counts[STREAMS] = {}, bases[STREAMS];
-  std::size_t shortest = SIZE_MAX;
+  if (count == 1) {
+    file.state = read_alone(a, part, end, file.state);
+    return;
+  }
+  // How much of each is read in its lane.
+  std::size_t laned[LANES] = {}, length = 0;
   for (std::size_t k = 0; k < count; ++k) {
-    states[k] = k == 0 ? file.state : static_cast<std::uint16_t>(a.line_start);
-    bases[k] = static_cast<std::uint32_t>(starts[k] - part);
-    shortest = std::min(shortest, static_cast<std::size_t>(starts[k + 1] - starts[k]));
+    laned[k] = std::min(LANE, static_cast<std::size_t>(starts[k + 1] - starts[k]));
+    length = std::max(length, laned[k]);
   }
-  // Together as far as the shortest goes, then each to its end.
-  const unsigned char* from[STREAMS];
-  for (std::size_t k = 0; k < count; ++k) from[k] = starts[k];
-  if (count == STREAMS) {
-    std::uint16_t ends[STREAMS] = {states[0], states[1], states[2], states[3]};
-    const unsigned met = read_stretches(a, from, shortest, ends);
-    for (std::size_t k = 0; k < count; ++k) {
-      if ((met >> k & 1) != 0)
-        read_stretch(a, from[k], from[k] + shortest, states[k], counts[k], bases[k], part);
-      states[k] = ends[k];
-      from[k] += shortest;
-    }
+  std::uint32_t states[LANES];
+  for (std::size_t k = 0; k < LANES; ++k) {
+    if (k < count) map_classes(a.classes, starts[k], laned[k], lanes[k]);
+    std::memset(lanes[k] + laned[k], a.classes[HOLD_BYTE], length - laned[k]);
+    states[k] = k == 0 ? file.state : a.line_start;
   }
-  for (std::size_t k = 0; k < count; ++k)
-    states[k] = read_stretch(a, from[k], starts[k + 1], states[k], counts[k], bases[k], part);
-  file.state = states[count - 1];
-  for (std::size_t k = 0; k < count; ++k)
-    for (std::uint32_t i = 0; i < counts[k]; ++i) {
-      const Found& f = found[bases[k] + i];
-      take_event(static_cast<Event>(a.events[(f.state - EVENT_ROWS) / a.class_count]), part + f.at);
-      // Read as UTF-8, a file with UTF-8 letters needs nothing more.
-      if (file.utf8 && file.utf8_letters) return;
-    }
+  read_lanes(a.next, length, states);
+  std::uint32_t state = file.state;
+  for (std::size_t k = 0; k < count && !reading_done(); ++k) {
+    const std::uint32_t from = k == 0 ? file.state : a.line_start;
+    state = (states[k] & EVENT_ROWS) == 0 ? states[k]
+                                          : read_alone(a, starts[k], starts[k] + laned[k], from);
+    state = read_alone(a, starts[k] + laned[k], starts[k + 1], state);
+  }
+  file.state = state;
 }
 
 void write_warning(std::string& out, unsigned long long line, const char* text) {
@@ -422,12 +481,15 @@ void write_warning(std::string& out, unsigned long long line, const char* text) 
 void start_warnings(const char* name, bool utf8) {
   file.name = name;
   file.automaton = utf8 ? &UTF8_AUTOMATON : &VIQR_AUTOMATON;
-  file.state = static_cast<std::uint16_t>(file.automaton->line_start);
+  file.state = file.automaton->line_start;
+#if defined(DIASET_AVX2)
+  prepare_class_halves(file.automaton->classes);
+#endif
   file.utf8 = utf8;
   file.lines_before = file.lines = 0;
   file.block = file.counted = nullptr;
   file.history_size = 0;
-  file.held_count = file.held_escapes = 0;
+  file.held_count = 0;
   file.others = file.escapes = 0;
   file.utf8_letters = file.viqr_word = false;
   input.before_refill = block_ends;
@@ -438,7 +500,7 @@ void block_ends() {
   const auto size = static_cast<std::size_t>(input.end - input.start);
   // The block is read once: the filter may ask for more after the input's end.
   input.start = input.pos = input.end;
-  if (size == 0 || (file.utf8 && file.utf8_letters)) return;
+  if (size == 0 || reading_done()) return;
   file.block = file.counted = block;
   file.lines = 0;
   for (std::size_t done = 0; done < size; done += PART)
