@@ -3,6 +3,7 @@
 #include "cpu/cpu.hpp"
 #include "driver/replay.hpp"
 #include "driver/scan.hpp"
+#include "driver/widen.hpp"
 #include "render/glyph.hpp"
 #include "render/vowel.hpp"
 #include "stream/input.hpp"
@@ -20,6 +21,11 @@
 #include <immintrin.h>
 #endif
 
+#if defined(DIASET_AVX512) && defined(__GNUC__) && !defined(__clang__)
+// GCC 12 takes the undefined vectors its AVX-512 intrinsics start from for uninitialized ones.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace diaset {
 
 namespace {
@@ -35,6 +41,8 @@ struct LetterText {
 
 LetterText letter_texts[LETTER_COUNT];
 
+void prepare_word_letters();
+
 void prepare_letter_texts() {
   const Output saved = output;
   for (std::size_t i = 0; i < LETTER_COUNT; ++i) {
@@ -48,6 +56,7 @@ void prepare_letter_texts() {
     text.size = static_cast<unsigned char>(output.pos - text.bytes);
   }
   output = saved;
+  prepare_word_letters();
 }
 
 void put_letter(int letter) {
@@ -345,6 +354,137 @@ DIASET_AVX512 void walk_list(const unsigned char* window, std::size_t size,
 }
 #endif
 
+// The glyph-name walk a whole map word at once, where every letter's text is eight bytes: a
+// precomposed letter with no mark after it takes a turn that widens its lead and the byte after
+// it to its text and consumes the rest of its bytes (see driver/widen.hpp). A word with a
+// combining mark's lead in it is left to the walk from letter to letter.
+struct WordLetters {
+  // Whether the letter of two bytes or of three with each key is one: by key, and by the key
+  // of three bytes without its 256.
+  alignas(64) std::uint8_t two[256];
+  alignas(64) std::uint8_t three[128];
+  // The letters' texts by key.
+  std::uint64_t texts[384];
+};
+WordLetters word_letters;
+// Whether every letter's text is eight bytes.
+bool word_texts;
+
+void prepare_word_letters() {
+  word_texts = true;
+  for (std::size_t key = 0; key < WHOLE_LETTERS.size(); ++key) {
+    const int letter = WHOLE_LETTERS[key];
+    const bool is_letter = letter >= 0;
+    (key < 256 ? word_letters.two[key] : word_letters.three[key - 256]) = is_letter;
+    word_letters.texts[key] = 0;
+    if (!is_letter) continue;
+    const LetterText& text = letter_texts[static_cast<std::size_t>(letter)];
+    word_texts = word_texts && text.size == sizeof *word_letters.texts;
+    std::memcpy(&word_letters.texts[key], text.bytes, sizeof *word_letters.texts);
+  }
+}
+
+#if defined(DIASET_AVX512)
+// The lead of a combining mark, 0xCC or 0xCD, in a word's bytes.
+DIASET_AVX512 inline std::uint64_t mark_leads(__m512i bytes) {
+  return _mm512_cmpeq_epi8_mask(_mm512_or_si512(bytes, _mm512_set1_epi8(1)),
+                                _mm512_set1_epi8(static_cast<char>(0xCD)));
+}
+
+DIASET_AVX512 inline std::uint64_t continuations(__m512i bytes) {
+  return _mm512_cmpeq_epi8_mask(_mm512_and_si512(bytes, _mm512_set1_epi8(static_cast<char>(0xC0))),
+                                _mm512_set1_epi8(static_cast<char>(0x80)));
+}
+
+// Walks the word at `base`, from `plain`, where a letter before it left off. Returns false,
+// having written nothing, where the word is the other walk's: a combining mark's lead in it or
+// in the three bytes after it, which a letter ending in the word may take, or more letters than
+// WORD_TEXTS.
+DIASET_AVX512 bool walk_word(const __m512i (&two)[4], const __m512i (&three)[2],
+                             const unsigned char* base, const unsigned char*& plain, char*& out) {
+  const __m512i first = _mm512_loadu_si512(base);
+  const __m512i second = _mm512_loadu_si512(base + 1);
+  const __m512i third = _mm512_loadu_si512(base + 2);
+  if ((mark_leads(first) | mark_leads(_mm512_loadu_si512(base + 3))) != 0) return false;
+  // The keys of whole_letter(), for the letters of two bytes and of three.
+  const __m512i low6 = _mm512_set1_epi8(0x3F);
+  const __m512i two_key = _mm512_or_si512(
+      _mm512_and_si512(_mm512_slli_epi16(_mm512_add_epi8(first, _mm512_set1_epi8(1)), 6),
+                       _mm512_set1_epi8(static_cast<char>(0xC0))),
+      _mm512_and_si512(second, low6));
+  const __m512i three_key =
+      _mm512_or_si512(_mm512_and_si512(_mm512_slli_epi16(second, 6), _mm512_set1_epi8(0x40)),
+                      _mm512_and_si512(third, low6));
+  const __m512i is_two = _mm512_mask_blend_epi8(_mm512_movepi8_mask(two_key),
+                                                _mm512_permutex2var_epi8(two[0], two_key, two[1]),
+                                                _mm512_permutex2var_epi8(two[2], two_key, two[3]));
+  const __m512i is_three = _mm512_permutex2var_epi8(three[0], three_key, three[1]);
+  const std::uint64_t leads_of_two = _mm512_cmple_epu8_mask(
+      _mm512_sub_epi8(first, _mm512_set1_epi8(static_cast<char>(0xC3))), _mm512_set1_epi8(3));
+  const std::uint64_t leads_of_three =
+      _mm512_cmpeq_epi8_mask(first, _mm512_set1_epi8(static_cast<char>(0xE1))) &
+      _mm512_cmpeq_epi8_mask(_mm512_or_si512(second, _mm512_set1_epi8(1)),
+                             _mm512_set1_epi8(static_cast<char>(0xBB))) &
+      continuations(third);
+  const std::uint64_t taken = (std::uint64_t{1} << (plain - base)) - 1;
+  const std::uint64_t threes = leads_of_three & _mm512_test_epi8_mask(is_three, is_three) & ~taken;
+  const std::uint64_t turns =
+      (leads_of_two & continuations(second) & _mm512_test_epi8_mask(is_two, is_two) & ~taken) |
+      threes;
+  if (std::popcount(turns) > static_cast<int>(WORD_TEXTS)) return false;
+  const WordTurns word{turns, threes, turns << 1 | threes << 2 | taken};
+  // The keys of the letters, in order.
+  const __m512i twos =
+      _mm512_cvtepu8_epi32(_mm512_castsi512_si128(_mm512_maskz_compress_epi8(turns, two_key)));
+  const __m512i threes_keys =
+      _mm512_cvtepu8_epi32(_mm512_castsi512_si128(_mm512_maskz_compress_epi8(turns, three_key)));
+  const auto of_three = static_cast<__mmask16>(_pext_u64(threes, turns));
+  __m512i texts[2];
+  gather_texts(_mm512_mask_add_epi32(twos, of_three, threes_keys, _mm512_set1_epi32(256)),
+               word_letters.texts, texts);
+  out = widen_word(base, word, texts, out);
+  plain = base + 64 + spilled(word);
+  return true;
+}
+
+// The walk a word at a time, each word by the walk above where it can, from letter to letter
+// where not.
+DIASET_AVX512 void walk_glyph_words(const unsigned char* window, std::size_t size,
+                                    const unsigned char*& walked, char*& written) {
+  __m512i two[4], three[2];
+  for (std::size_t i = 0; i < 4; ++i) two[i] = _mm512_load_si512(word_letters.two + 64 * i);
+  for (std::size_t i = 0; i < 2; ++i) three[i] = _mm512_load_si512(word_letters.three + 64 * i);
+  const unsigned char* plain = walked;
+  char* out = written;
+  for (std::size_t word = 0; word * 64 < size; ++word) {
+    const unsigned char* const base = window + word * 64;
+    const std::size_t bits = std::min<std::size_t>(size - word * 64, 64);
+    out = make_room(out, 64, 64);
+    if (plain < base) {
+      out = copy_plain(out, plain, static_cast<std::size_t>(base - plain));
+      plain = base;
+    }
+    if (bits == 64 && walk_word(two, three, base, plain, out)) continue;
+    for (std::uint64_t map = map_word(base, bits); map != 0; map &= map - 1)
+      take_start(base + std::countr_zero(map), plain, out);
+  }
+  walked = plain;
+  written = out;
+}
+#endif
+
+void walk_window(const unsigned char* window, std::size_t size, const unsigned char*& plain,
+                 char*& out) {
+#if defined(DIASET_AVX512)
+  if (widest_vectors && word_texts) return walk_glyph_words(window, size, plain, out);
+#endif
+  map_letter_starts(window, size);
+#if defined(DIASET_AVX512)
+  if (widest_vectors) return walk_list(window, size, plain, out);
+#endif
+  walk_words(window, size, plain, out);
+}
+
 // Walks the block at hand from letter to letter, and returns where fewer than a map's worth of
 // bytes are left. A turn reads at most ten bytes: a base of three, two marks, and a third mark
 // that spoils the letter, or the lead of a character that is no mark; so a turn mapped here
@@ -356,14 +496,8 @@ void walk_letters() {
     const unsigned char* const window = input.pos;
     const auto size =
         std::min(WINDOW, static_cast<std::size_t>(block_end - window) - AHEAD - PLAIN_COPY);
-    map_letter_starts(window, size);
     const unsigned char* plain = window;
-#if defined(DIASET_AVX512)
-    if (widest_vectors)
-      walk_list(window, size, plain, out);
-    else
-#endif
-      walk_words(window, size, plain, out);
+    walk_window(window, size, plain, out);
     const unsigned char* const window_end = window + size;
     if (plain < window_end) {
       const auto run = static_cast<std::size_t>(window_end - plain);
