@@ -102,15 +102,18 @@ TEST(Replay, EveryClusterAtEveryPlaceOfAWordIsWrittenAsByteByByte) {
       diaset::letter_form = form;
       diaset::wide_vectors = diaset::widest_vectors = false;
       const std::string slow = render_bytes(text, 1);
-      for (const int set : {0, 1, 2}) {
-        diaset::wide_vectors = set >= 1 && had_wide;
-        diaset::widest_vectors = set >= 2 && had_widest;
-        const std::string fast = render_bytes(text);
-        const auto [f, b] = std::mismatch(fast.begin(), fast.end(), slow.begin(), slow.end());
-        EXPECT_TRUE(f == fast.end() && b == slow.end())
-            << "instruction set " << set << ", differs at output byte " << (f - fast.begin())
-            << ": " << std::string(f, f + std::min<long>(60, fast.end() - f));
-      }
+      for (const int set : {0, 1, 2})
+        // Blocks that end in the middle of words too.
+        for (const std::size_t block : {SIZE_MAX, std::size_t{100}, std::size_t{1000}}) {
+          diaset::wide_vectors = set >= 1 && had_wide;
+          diaset::widest_vectors = set >= 2 && had_widest;
+          const std::string fast = render_bytes(text, block);
+          const auto [f, b] = std::mismatch(fast.begin(), fast.end(), slow.begin(), slow.end());
+          EXPECT_TRUE(f == fast.end() && b == slow.end())
+              << "instruction set " << set << ", blocks of " << block << ", differs at output byte "
+              << (f - fast.begin()) << ": "
+              << std::string(f, f + std::min<long>(60, fast.end() - f));
+        }
     }
   }
   diaset::wide_vectors = had_wide;

@@ -282,13 +282,17 @@ DIASET_AVX512 inline Classes classes_avx512(const unsigned char* from, __m512i l
 // last byte.
 std::uint64_t own_turns[WINDOW / 64];
 
-inline void map_word(std::size_t word, const Classes& c, const unsigned char* at,
-                     std::size_t bits) {
+inline std::uint64_t word_turns(const Classes& c, const unsigned char* at, std::size_t bits) {
   const unsigned after = TURN_BITS[at[bits]];
   const std::uint64_t last = std::uint64_t{1} << (bits - 1);
   const std::uint64_t marks_next = c.marks >> 1 | ((after & MarkBit) != 0 ? last : 0);
   const std::uint64_t ds_next = c.ds >> 1 | ((after & DBit) != 0 ? last : 0);
-  own_turns[word] = (c.vowels & marks_next) | (c.ds & ds_next) | c.escapes;
+  return (c.vowels & marks_next) | (c.ds & ds_next) | c.escapes;
+}
+
+inline void map_word(std::size_t word, const Classes& c, const unsigned char* at,
+                     std::size_t bits) {
+  own_turns[word] = word_turns(c, at, bits);
 }
 
 // The words from this one on, a byte at a time: the part of a word at the window's end.
@@ -543,38 +547,60 @@ DIASET_AVX512 inline void load_word_vectors(WordVectors& v) {
   load_vectors(v.pair, t.pair, 4);
 }
 
+// The turns of one word, by the turn walk: each byte of the map that a turn before it did not
+// consume.
+template <std::size_t COPY>
+[[gnu::always_inline]] inline void walk_turns(std::uint64_t map, const unsigned char* base,
+                                              const unsigned char*& plain, char*& out) {
+  for (; map != 0; map &= map - 1) {
+    const unsigned char* const turn = base + static_cast<unsigned>(std::countr_zero(map));
+    if (turn < plain) continue;
+    replay_turn<COPY>(turn, plain, out);
+  }
+}
+
 // Walks the word at `base`, from `plain`, at most two bytes into it, where a turn of the word
-// before left off. Returns false, having written nothing, where the word holds what the turn
-// walk alone takes: a byte from 0x80, a backslash after a backslash or at the word's end, or a
-// turn whose byte a turn before it consumes (a third d after a doubled d).
-DIASET_AVX512 bool walk_word(const WordVectors& v, const unsigned char* base,
+// before left off. A word that holds what only the turn walk takes (three backslashes in a row,
+// an escape at the word's end, a turn whose byte a turn before it consumes, as a third d after
+// a doubled d, or more turns than WORD_TEXTS) is walked turn by turn.
+DIASET_AVX512 void walk_word(const WordVectors& v, const unsigned char* base,
                              const unsigned char*& plain, char*& out) {
   const __m512i first = _mm512_loadu_si512(base);
   const __m512i second = _mm512_loadu_si512(base + 1);
   const __m512i third = _mm512_loadu_si512(base + 2);
-  // The lookups below take bytes below 0x80 only.
-  if (_mm512_movepi8_mask(_mm512_or_si512(first, third)) != 0) return false;
   const __m512i pair = _mm512_add_epi8(_mm512_permutex2var_epi8(v.first[0], first, v.first[1]),
                                        _mm512_permutex2var_epi8(v.second[0], second, v.second[1]));
   const __m512i does = _mm512_mask_blend_epi8(_mm512_movepi8_mask(pair),
                                               _mm512_permutex2var_epi8(v.pair[0], pair, v.pair[1]),
                                               _mm512_permutex2var_epi8(v.pair[2], pair, v.pair[3]));
-  const __m512i thirds = _mm512_permutex2var_epi8(v.third[0], third, v.third[1]);
+  // The lookups read a byte's low seven bits, but a byte from 0x80 is in no class: no turn
+  // starts at it or before it, and none takes it for a tone.
+  const std::uint64_t text_turns = _mm512_test_epi8_mask(does, _mm512_set1_epi8(1)) &
+                                   ~(_mm512_movepi8_mask(first) | _mm512_movepi8_mask(second));
   const std::uint64_t taken = (std::uint64_t{1} << (plain - base)) - 1;
-  const std::uint64_t escapes = _mm512_cmpeq_epi8_mask(first, _mm512_set1_epi8('\\')) & ~taken;
-  if ((escapes & (escapes << 1 | std::uint64_t{1} << 63)) != 0) return false;
-  const std::uint64_t turns =
-      _mm512_test_epi8_mask(does, _mm512_set1_epi8(1)) & ~(escapes << 1 | taken);
+  const std::uint64_t backslashes = _mm512_cmpeq_epi8_mask(first, _mm512_set1_epi8('\\')) & ~taken;
+  // A word with no turn is copied with the plain run after it.
+  if ((text_turns | backslashes) == 0) return;
+  const std::uint64_t high_third = _mm512_movepi8_mask(third);
+  const __m512i thirds =
+      _mm512_mask_blend_epi8(high_third, _mm512_permutex2var_epi8(v.third[0], third, v.third[1]),
+                             _mm512_set1_epi8(static_cast<char>(word_tables.third[0])));
+  // An escape drops itself and keeps the byte after it, a backslash too: in a run of two the
+  // first is the escape.
+  const std::uint64_t escapes = backslashes & ~(backslashes << 1);
+  const std::uint64_t turns = text_turns & ~(escapes << 1 | taken);
   const std::uint64_t threes =
       _mm512_test_epi8_mask(_mm512_and_si512(does, thirds),
                             _mm512_set1_epi8(static_cast<char>(TONE_BITS))) &
       turns;
   const std::uint64_t consumed = turns << 1 | threes << 2 | escapes | taken;
-  if ((turns & consumed) != 0) return false;
+  const int count = std::popcount(turns);
+  if (count > static_cast<int>(WORD_TEXTS) || (turns & consumed) != 0 ||
+      (backslashes & backslashes >> 1 & backslashes >> 2) != 0 || (escapes >> 63) != 0)
+    return walk_turns<SHORT_COPY>(text_turns | backslashes, base, plain, out);
 
   // The turns' texts, in order, by their keys.
   const WordTurns word{turns, threes, consumed};
-  if (std::popcount(turns) > static_cast<int>(WORD_TEXTS)) return false;
   const __m512i pairs = _mm512_maskz_compress_epi8(turns, pair);
   const __m512i classes = _mm512_maskz_compress_epi8(
       turns, _mm512_and_si512(thirds, _mm512_set1_epi8(static_cast<char>(~TONE_BITS))));
@@ -586,25 +612,11 @@ DIASET_AVX512 bool walk_word(const WordVectors& v, const unsigned char* base,
       replay.short_texts, texts);
   out = widen_word(base, word, texts, out);
   plain = base + 64 + spilled(word);
-  return true;
-}
-
-// The turns of one word, by the turn walk.
-template <std::size_t COPY>
-[[gnu::always_inline]] inline void walk_turns(std::uint64_t map, const unsigned char* base,
-                                              const unsigned char*& plain, char*& out) {
-  for (; map != 0; map &= map - 1) {
-    const unsigned char* const turn = base + static_cast<unsigned>(std::countr_zero(map));
-    if (turn < plain) continue;
-    replay_turn<COPY>(turn, plain, out);
-  }
 }
 
 DIASET_AVX512 void walk_glyph_words(Walk& walk, const unsigned char* window, std::size_t size) {
   WordVectors v;
   load_word_vectors(v);
-  const __m512i low = _mm512_loadu_si512(NIBBLES_X4.low.data());
-  const __m512i high = _mm512_loadu_si512(NIBBLES_X4.high.data());
   const unsigned char* plain = walk.plain;
   char* out = walk.out;
   std::size_t w = 0;
@@ -617,9 +629,7 @@ DIASET_AVX512 void walk_glyph_words(Walk& walk, const unsigned char* window, std
       out = copy_plain(out, plain, static_cast<std::size_t>(base - plain));
       plain = base;
     }
-    if (walk_word(v, base, plain, out)) continue;
-    map_word(w, classes_avx512(base, low, high), base, 64);
-    walk_turns<SHORT_COPY>(own_turns[w], base, plain, out);
+    walk_word(v, base, plain, out);
   }
   if (w * 64 < size) {
     map_rest(w, window, size);

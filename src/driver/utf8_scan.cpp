@@ -354,10 +354,11 @@ DIASET_AVX512 void walk_list(const unsigned char* window, std::size_t size,
 }
 #endif
 
-// The glyph-name walk a whole map word at once, where every letter's text is eight bytes: a
-// precomposed letter with no mark after it takes a turn that widens its lead and the byte after
-// it to its text and consumes the rest of its bytes (see driver/widen.hpp). A word with a
-// combining mark's lead in it is left to the walk from letter to letter.
+// The glyph-name walks, a whole map word at once where every letter's text is eight bytes: the
+// word's precomposed letters are found in vectors, with their keys, and each writes its text in
+// place of its bytes, with AVX-512 all at once (see driver/widen.hpp). A word with a combining
+// mark's lead in it is left to the walk from letter to letter.
+
 // What a letter's key writes, in a record of its own for one load: the letter's text, or for a
 // key that is no letter, its lead as it stands, for the rest to be copied.
 struct alignas(16) KeyedLetter {
