@@ -430,6 +430,10 @@ DIASET_AVX2 inline __m256i equal(__m256i bytes, int byte) {
 // walk's: a combining mark's lead in it or in the three bytes after it.
 DIASET_AVX2 bool walk_word_wide(const unsigned char* base, const unsigned char*& plain,
                                 char*& out) {
+  // A word of ASCII, and the byte after it, hold no letter and no mark for its last vowel: it
+  // is copied with the plain run after it.
+  if ((bits_of(load_wide(base)) | bits_of(load_wide(base + 32))) == 0 && base[64] < 0x80)
+    return true;
   std::uint64_t turns = 0, marks = 0;
   alignas(32) std::uint16_t keys[64];
   for (unsigned half = 0; half < 2; ++half) {
@@ -474,6 +478,9 @@ DIASET_AVX2 bool walk_word_wide(const unsigned char* base, const unsigned char*&
 #endif
 
 #if defined(DIASET_AVX512)
+// A word of this many letters or fewer is quicker written letter by letter.
+constexpr int FEW_LETTERS = 4;
+
 // The lead of a combining mark, 0xCC or 0xCD, in a word's bytes.
 DIASET_AVX512 inline std::uint64_t mark_leads(__m512i bytes) {
   return _mm512_cmpeq_epi8_mask(_mm512_or_si512(bytes, _mm512_set1_epi8(1)),
@@ -493,6 +500,9 @@ DIASET_AVX512 bool walk_word(const __m512i (&two)[4], const __m512i (&three)[2],
                              const unsigned char* base, const unsigned char*& plain, char*& out) {
   const __m512i first = _mm512_loadu_si512(base);
   const __m512i second = _mm512_loadu_si512(base + 1);
+  // A word of ASCII, and the byte after it, hold no letter and no mark for its last vowel: it
+  // is copied with the plain run after it.
+  if ((_mm512_movepi8_mask(first) | _mm512_movepi8_mask(second)) == 0) return true;
   const __m512i third = _mm512_loadu_si512(base + 2);
   if ((mark_leads(first) | mark_leads(_mm512_loadu_si512(base + 3))) != 0) return false;
   // The keys of whole_letter(), for the letters of two bytes and of three.
@@ -520,6 +530,22 @@ DIASET_AVX512 bool walk_word(const __m512i (&two)[4], const __m512i (&three)[2],
   const std::uint64_t turns =
       (leads_of_two & continuations(second) & _mm512_test_epi8_mask(is_two, is_two) & ~taken) |
       threes;
+  if (turns == 0) return true;
+  if (std::popcount(turns) <= FEW_LETTERS) {
+    // Each letter's key at its place, for the letters one by one.
+    alignas(64) std::uint16_t keys[64];
+    const __m512i key = _mm512_mask_blend_epi8(threes, two_key, three_key);
+    const __m512i of_three = _mm512_set1_epi16(256);
+    _mm512_store_si512(
+        keys, _mm512_mask_add_epi16(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(key)),
+                                    static_cast<__mmask32>(threes),
+                                    _mm512_cvtepu8_epi16(_mm512_castsi512_si256(key)), of_three));
+    const __m512i high = _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(key, 1));
+    _mm512_store_si512(keys + 32, _mm512_mask_add_epi16(high, static_cast<__mmask32>(threes >> 32),
+                                                        high, of_three));
+    take_letters(turns, keys, base, plain, out);
+    return true;
+  }
   if (std::popcount(turns) > static_cast<int>(WORD_TEXTS)) return false;
   const WordTurns word{turns, threes, turns << 1 | threes << 2 | taken};
   // The keys of the letters, in order.
