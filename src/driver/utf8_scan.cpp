@@ -260,7 +260,7 @@ constexpr std::array<std::int16_t, 384> whole_letters() {
 }
 constexpr std::array<std::int16_t, 384> WHOLE_LETTERS = whole_letters();
 
-WholeLetter whole_letter(const unsigned char* at) {
+[[gnu::always_inline]] inline WholeLetter whole_letter(const unsigned char* at) {
   if (START[at[0]] != Lead) return {MAYBE, 0}; // a vowel before a mark
   // Letters of two bytes and of three come mixed in running text, so that a branch on which it
   // is would be mispredicted at random: both readings are made, and one chosen by a mask.
