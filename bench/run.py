@@ -42,6 +42,9 @@ def main():
     parser.add_argument("--size-mb", type=float, default=100, help="input size in MB")
     parser.add_argument("--runs", type=int, default=5, help="timed runs of each command")
     parser.add_argument("--memory-mb", type=float, default=260, help="large input for peak memory")
+    parser.add_argument("--against", help="another build folder whose diaset is timed alongside")
+    parser.add_argument("--no-baseline", action="store_true",
+                        help="leave out the per-byte filter, which takes some seconds a run")
     args = parser.parse_args()
 
     diaset = os.path.join(args.build, "diaset")
@@ -64,9 +67,17 @@ def main():
         commands[f"diaset {mode}"] = f"'{diaset}' {options} '{given}' | {reader}"
         commands[f"diaset {mode} -q"] = f"'{diaset}' -q {options} '{given}' | {reader}"
         commands[f"cat {mode} out"] = f"cat '{output}' | {reader}"
+        if args.against:
+            other = os.path.join(args.against, "diaset")
+            if subprocess.run(f"'{other}' {options} '{given}' | cmp -s - '{output}'",
+                              shell=True).returncode != 0:
+                sys.exit(f"the other build's {mode} output differs")
+            commands[f"against {mode}"] = f"'{other}' {options} '{given}' | {reader}"
+            commands[f"against {mode} -q"] = f"'{other}' -q {options} '{given}' | {reader}"
     if subprocess.run(["cmp", "-s", os.path.join(data, "out.tr"), expected]).returncode != 0:
         sys.exit("diaset's output differs from the baseline's")
-    commands["baseline"] = f"'{baseline}' '{source}' | {reader}"
+    if not args.no_baseline:
+        commands["baseline"] = f"'{baseline}' '{source}' | {reader}"
 
     times = {name: [] for name in commands}
     for _ in range(args.runs):
@@ -80,15 +91,20 @@ def main():
     print(f"{'':16} {'median s':>9} {'input MB/s':>11} {'÷ its cat':>10}   runs (s)")
     for name, m in median.items():
         runs = " ".join(f"{t:.3f}" for t in times[name])
-        mode = name.split(" ")[1] if name.startswith(("diaset", "cat")) else "default"
+        mode = name.split(" ")[1] if name.startswith(("diaset", "cat", "against")) else "default"
         ratio = m / median[f"cat {mode} out"]
         print(f"{name:16} {m:9.3f} {in_mb / m:11.1f} {ratio:10.2f}   {runs}")
     for mode in modes:
         print(f"diaset {mode} ÷ cat of its output: "
               f"{median[f'diaset {mode}'] / median[f'cat {mode} out']:.2f} (target ≤ 1.5), "
               f"with -q {median[f'diaset {mode} -q'] / median[f'cat {mode} out']:.2f}")
-    print(f"baseline ÷ diaset default: {median['baseline'] / median['diaset default']:.1f} "
-          f"(target ≥ 20)")
+        if args.against:
+            print(f"  against ÷ cat of its output: "
+                  f"{median[f'against {mode}'] / median[f'cat {mode} out']:.2f}, "
+                  f"with -q {median[f'against {mode} -q'] / median[f'cat {mode} out']:.2f}")
+    if not args.no_baseline:
+        print(f"baseline ÷ diaset default: {median['baseline'] / median['diaset default']:.1f} "
+              f"(target ≥ 20)")
 
     tiny = os.path.join(data, "tiny.viqr")
     with open(tiny, "wb") as f:

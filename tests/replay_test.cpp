@@ -68,6 +68,60 @@ TEST(Replay, BlockBoundariesChangeNothing) {
     EXPECT_EQ(render_bytes(text, block), whole) << "blocks of " << block;
 }
 
+TEST(Replay, EveryClusterAtEveryPlaceOfAWordIsWrittenAsByteByByte) {
+  // Each cluster starts a piece of 67 bytes, so that it falls at every place of the fast paths'
+  // 64-byte words in turn, across their ends too: turns that consume bytes past a word, chains
+  // of d's and backslashes, bytes the word walks leave to the turn walk, and words of more
+  // turns than they take at once.
+  struct Clusters {
+    diaset::InputForm form;
+    std::vector<std::string> clusters;
+  };
+  const Clusters tables[] = {
+      {diaset::InputForm::Viqr,
+       {"a'", "A^`", "u+o+~", "o+.", "a(", "i^x", "e''", "dd", "DDd", "dddd", "\\\\(em", "\\a'",
+        "\\dd", "\\\\\\", "y?\\", "x\xC3\xA1'", std::string(40, 'a') + "'",
+        "a'e`i?o~u.y'A'E`I?O~U.Y'a^'e^`o^?o+~u+.a(.a'e`i?o~u.y'A'E`I?"}},
+      {diaset::InputForm::Utf8,
+       {"\xC3\xA1", "\xC4\x91\xC6\xB0", "\xE1\xBB\x87", "\xE1\xBA\xA0\xC3\x80", "\xC3\xB1",
+        "\xE1\xBB", "\xC3(", "a\xCC\x81", "\xC3\xA1\xCD\x80", "\\(em",
+        "\xE1\xBB\x87\xE1\xBB\x87\xE1\xBB\x87\xE1\xBB\x87\xE1\xBB\x87\xE1\xBB\x87\xC3"
+        "\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3"
+        "\xA1\xC3\xA1"}},
+  };
+  const bool had_wide = diaset::wide_vectors, had_widest = diaset::widest_vectors;
+  for (const Clusters& table : tables) {
+    diaset::input_form = table.form;
+    std::string text;
+    for (const std::string& cluster : table.clusters)
+      for (int place = 0; place < 64; ++place) {
+        const std::size_t filler = 67 - cluster.size() % 67;
+        text += cluster + std::string(filler, "xa ."[place % 4]);
+      }
+    for (const auto form : {diaset::LetterForm::Drawn, diaset::LetterForm::GlyphName}) {
+      diaset::letter_form = form;
+      diaset::wide_vectors = diaset::widest_vectors = false;
+      const std::string slow = render_bytes(text, 1);
+      for (const int set : {0, 1, 2})
+        // Blocks that end in the middle of words too.
+        for (const std::size_t block : {SIZE_MAX, std::size_t{100}, std::size_t{1000}}) {
+          diaset::wide_vectors = set >= 1 && had_wide;
+          diaset::widest_vectors = set >= 2 && had_widest;
+          const std::string fast = render_bytes(text, block);
+          const auto [f, b] = std::mismatch(fast.begin(), fast.end(), slow.begin(), slow.end());
+          EXPECT_TRUE(f == fast.end() && b == slow.end())
+              << "instruction set " << set << ", blocks of " << block << ", differs at output byte "
+              << (f - fast.begin()) << ": "
+              << std::string(f, f + std::min<long>(60, fast.end() - f));
+        }
+    }
+  }
+  diaset::wide_vectors = had_wide;
+  diaset::widest_vectors = had_widest;
+  diaset::input_form = diaset::InputForm::Viqr;
+  diaset::letter_form = diaset::LetterForm::Drawn;
+}
+
 TEST(Replay, EveryStepFitsItsCopies) {
   render_bytes(""); // prepares the steps
   for (const diaset::Step& step : diaset::replay.steps) {

@@ -2,6 +2,7 @@
 
 #include "cpu/cpu.hpp"
 #include "driver/scan.hpp"
+#include "driver/widen.hpp"
 #include "stream/input.hpp"
 #include "stream/output.hpp"
 
@@ -14,6 +15,11 @@
 #endif
 #if defined(DIASET_AVX2)
 #include <immintrin.h>
+#endif
+
+#if defined(DIASET_AVX512) && defined(__GNUC__) && !defined(__clang__)
+// GCC 12 takes the undefined vectors its AVX-512 intrinsics start from for uninitialized ones.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
 namespace diaset {
@@ -45,6 +51,10 @@ unsigned char representative(std::string_view bytes, std::size_t cls) {
   return cls < bytes.size() ? static_cast<unsigned char>(bytes[cls]) : 'x';
 }
 
+} // namespace
+
+namespace {
+void prepare_word_steps();
 } // namespace
 
 void prepare_steps() {
@@ -99,6 +109,7 @@ void prepare_steps() {
     if (replay.steps[key].source == 0)
       std::memcpy(replay.short_texts[key], replay.texts + replay.steps[key].text,
                   replay.steps[key].size);
+  prepare_word_steps();
   input = saved_input;
   output = saved_output;
 }
@@ -271,13 +282,17 @@ DIASET_AVX512 inline Classes classes_avx512(const unsigned char* from, __m512i l
 // last byte.
 std::uint64_t own_turns[WINDOW / 64];
 
-inline void map_word(std::size_t word, const Classes& c, const unsigned char* at,
-                     std::size_t bits) {
+inline std::uint64_t word_turns(const Classes& c, const unsigned char* at, std::size_t bits) {
   const unsigned after = TURN_BITS[at[bits]];
   const std::uint64_t last = std::uint64_t{1} << (bits - 1);
   const std::uint64_t marks_next = c.marks >> 1 | ((after & MarkBit) != 0 ? last : 0);
   const std::uint64_t ds_next = c.ds >> 1 | ((after & DBit) != 0 ? last : 0);
-  own_turns[word] = (c.vowels & marks_next) | (c.ds & ds_next) | c.escapes;
+  return (c.vowels & marks_next) | (c.ds & ds_next) | c.escapes;
+}
+
+inline void map_word(std::size_t word, const Classes& c, const unsigned char* at,
+                     std::size_t bits) {
+  own_turns[word] = word_turns(c, at, bits);
 }
 
 // The words from this one on, a byte at a time: the part of a word at the window's end.
@@ -457,6 +472,176 @@ DIASET_AVX512 void walk_list(Walk& walk, const unsigned char* window, std::size_
 }
 #endif
 
+// The glyph-name walk, a whole map word at once. With glyph names a turn either writes eight
+// bytes of text, consuming the byte after it and perhaps one more, or writes the byte it stands
+// on and consumes no other, as a plain byte does; an escape drops itself and keeps the byte
+// after it. So a word's output is its bytes with each text turn's byte and the byte after it
+// widened to four bytes each, to hold the text, and the other bytes a turn consumes left out:
+// sixteen bytes at a time are widened to a vector lane of four each, the turns' texts put in
+// their lanes, and every byte but those kept compressed away. What each turn does comes from
+// the step table, by the classes of its three bytes, looked up for the whole word at once.
+struct WordTables {
+  // By byte below 0x80: its class at the first place times SECOND_CLASSES, and at the second.
+  alignas(64) std::uint8_t first[128];
+  alignas(64) std::uint8_t second[128];
+  // Its class at the third place, and for a tone a bit of its own from bit 3 on.
+  alignas(64) std::uint8_t third[128];
+  // By the first two places' classes together: bit 0 where the step writes a text of eight
+  // bytes, and the tones' bits where it consumes three bytes after that tone.
+  alignas(64) std::uint8_t pair[256];
+};
+WordTables word_tables;
+constexpr std::uint8_t TONE_BITS = 0xF8;
+static_assert(THIRD_BYTES.size() <= 5 && THIRD_CLASSES <= 8);
+
+// Whether every step is one the word walk takes as above.
+bool word_steps;
+
+void prepare_word_steps() {
+  WordTables& t = word_tables;
+  for (std::size_t b = 0; b < 128; ++b) {
+    const unsigned third = THIRD_KEY[b];
+    t.first[b] = static_cast<std::uint8_t>(FIRST_KEY[b] / THIRD_CLASSES);
+    t.second[b] = static_cast<std::uint8_t>(SECOND_KEY[b] / THIRD_CLASSES);
+    t.third[b] =
+        static_cast<std::uint8_t>(third < THIRD_BYTES.size() ? third | 8u << third : third);
+  }
+  word_steps = short_steps;
+  for (std::size_t pair = 0; pair < 256; ++pair) {
+    t.pair[pair] = 0;
+    if (pair >= FIRST_BYTES.size() * SECOND_CLASSES) continue;
+    const char first = FIRST_BYTES[pair / SECOND_CLASSES];
+    const Step* const steps = replay.steps + pair * THIRD_CLASSES;
+    const bool text = first != '\\' && steps[0].size == SHORT_COPY && steps[0].source == 0;
+    for (std::size_t third = 0; third < THIRD_CLASSES; ++third) {
+      const Step& s = steps[third];
+      bool fits = false;
+      if (first == '\\')
+        fits = s.source == 1 && s.size == 1 && s.advance == 2;
+      else if (text)
+        fits = s.source == 0 && s.size == SHORT_COPY &&
+               (s.advance == 2 || (s.advance == 3 && third < THIRD_BYTES.size()));
+      else
+        fits = s.source == 0 && s.size == 1 && s.advance == 1 && replay.texts[s.text] == first;
+      word_steps = word_steps && fits;
+      if (text && s.advance == 3) t.pair[pair] |= static_cast<std::uint8_t>(8u << third);
+    }
+    if (text) t.pair[pair] |= 1;
+  }
+}
+
+#if defined(DIASET_AVX512)
+struct WordVectors {
+  __m512i first[2], second[2], third[2], pair[4];
+};
+
+DIASET_AVX512 inline void load_vectors(__m512i* to, const std::uint8_t* from, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) to[i] = _mm512_load_si512(from + 64 * i);
+}
+
+DIASET_AVX512 inline void load_word_vectors(WordVectors& v) {
+  const WordTables& t = word_tables;
+  load_vectors(v.first, t.first, 2);
+  load_vectors(v.second, t.second, 2);
+  load_vectors(v.third, t.third, 2);
+  load_vectors(v.pair, t.pair, 4);
+}
+
+// The turns of one word, by the turn walk: each byte of the map that a turn before it did not
+// consume.
+template <std::size_t COPY>
+[[gnu::always_inline]] inline void walk_turns(std::uint64_t map, const unsigned char* base,
+                                              const unsigned char*& plain, char*& out) {
+  for (; map != 0; map &= map - 1) {
+    const unsigned char* const turn = base + static_cast<unsigned>(std::countr_zero(map));
+    if (turn < plain) continue;
+    replay_turn<COPY>(turn, plain, out);
+  }
+}
+
+// Walks the word at `base`, from `plain`, at most two bytes into it, where a turn of the word
+// before left off. A word that holds what only the turn walk takes (three backslashes in a row,
+// an escape at the word's end, a turn whose byte a turn before it consumes, as a third d after
+// a doubled d, or more turns than WORD_TEXTS) is walked turn by turn.
+DIASET_AVX512 void walk_word(const WordVectors& v, const unsigned char* base,
+                             const unsigned char*& plain, char*& out) {
+  const __m512i first = _mm512_loadu_si512(base);
+  const __m512i second = _mm512_loadu_si512(base + 1);
+  const __m512i third = _mm512_loadu_si512(base + 2);
+  const __m512i pair = _mm512_add_epi8(_mm512_permutex2var_epi8(v.first[0], first, v.first[1]),
+                                       _mm512_permutex2var_epi8(v.second[0], second, v.second[1]));
+  const __m512i does = _mm512_mask_blend_epi8(_mm512_movepi8_mask(pair),
+                                              _mm512_permutex2var_epi8(v.pair[0], pair, v.pair[1]),
+                                              _mm512_permutex2var_epi8(v.pair[2], pair, v.pair[3]));
+  // The lookups read a byte's low seven bits, but a byte from 0x80 is in no class: no turn
+  // starts at it or before it, and none takes it for a tone.
+  const std::uint64_t text_turns = _mm512_test_epi8_mask(does, _mm512_set1_epi8(1)) &
+                                   ~(_mm512_movepi8_mask(first) | _mm512_movepi8_mask(second));
+  const std::uint64_t taken = (std::uint64_t{1} << (plain - base)) - 1;
+  const std::uint64_t backslashes = _mm512_cmpeq_epi8_mask(first, _mm512_set1_epi8('\\')) & ~taken;
+  // A word with no turn is copied with the plain run after it.
+  if ((text_turns | backslashes) == 0) return;
+  const std::uint64_t high_third = _mm512_movepi8_mask(third);
+  const __m512i thirds =
+      _mm512_mask_blend_epi8(high_third, _mm512_permutex2var_epi8(v.third[0], third, v.third[1]),
+                             _mm512_set1_epi8(static_cast<char>(word_tables.third[0])));
+  // An escape drops itself and keeps the byte after it, a backslash too: in a run of two the
+  // first is the escape.
+  const std::uint64_t escapes = backslashes & ~(backslashes << 1);
+  const std::uint64_t turns = text_turns & ~(escapes << 1 | taken);
+  const std::uint64_t threes =
+      _mm512_test_epi8_mask(_mm512_and_si512(does, thirds),
+                            _mm512_set1_epi8(static_cast<char>(TONE_BITS))) &
+      turns;
+  const std::uint64_t consumed = turns << 1 | threes << 2 | escapes | taken;
+  const int count = std::popcount(turns);
+  if (count > static_cast<int>(WORD_TEXTS) || (turns & consumed) != 0 ||
+      (backslashes & backslashes >> 1 & backslashes >> 2) != 0 || (escapes >> 63) != 0)
+    return walk_turns<SHORT_COPY>(text_turns | backslashes, base, plain, out);
+
+  // The turns' texts, in order, by their keys.
+  const WordTurns word{turns, threes, consumed};
+  const __m512i pairs = _mm512_maskz_compress_epi8(turns, pair);
+  const __m512i classes = _mm512_maskz_compress_epi8(
+      turns, _mm512_and_si512(thirds, _mm512_set1_epi8(static_cast<char>(~TONE_BITS))));
+  __m512i texts[2];
+  gather_texts(
+      _mm512_add_epi32(_mm512_mullo_epi32(_mm512_cvtepu8_epi32(_mm512_castsi512_si128(pairs)),
+                                          _mm512_set1_epi32(THIRD_CLASSES)),
+                       _mm512_cvtepu8_epi32(_mm512_castsi512_si128(classes))),
+      replay.short_texts, texts);
+  out = widen_word(base, word, texts, out);
+  plain = base + 64 + spilled(word);
+}
+
+DIASET_AVX512 void walk_glyph_words(Walk& walk, const unsigned char* window, std::size_t size) {
+  WordVectors v;
+  load_word_vectors(v);
+  const unsigned char* plain = walk.plain;
+  char* out = walk.out;
+  std::size_t w = 0;
+  for (; w * 64 + 64 <= size; ++w) {
+    const unsigned char* const base = window + w * 64;
+    walk.out = out;
+    make_room(walk, 64 + 64 * MAX_STEP_SIZE);
+    out = walk.out;
+    if (plain < base) {
+      out = copy_plain(out, plain, static_cast<std::size_t>(base - plain));
+      plain = base;
+    }
+    walk_word(v, base, plain, out);
+  }
+  if (w * 64 < size) {
+    map_rest(w, window, size);
+    walk.out = out;
+    make_room(walk, 64 + 64 * MAX_STEP_SIZE);
+    out = walk.out;
+    walk_turns<SHORT_COPY>(own_turns[w], window + w * 64, plain, out);
+  }
+  finish_window(walk, plain, out, window + size);
+}
+#endif
+
 // The walk, built for the processor at hand: with AVX2 come BMI's one-instruction bit steps.
 template <std::size_t COPY>
 void walk_narrow(Walk& walk, const unsigned char* window, std::size_t size) {
@@ -492,6 +677,12 @@ void replay_steps() {
   while (walk.plain <= last) {
     const unsigned char* const window = walk.plain;
     const auto size = std::min(WINDOW, static_cast<std::size_t>(last - window) + 1);
+#if defined(DIASET_AVX512)
+    if (widest_vectors && word_steps) {
+      walk_glyph_words(walk, window, size);
+      continue;
+    }
+#endif
     map_window(window, size);
     if (short_steps)
       walk_window<SHORT_COPY>(walk, window, size);

@@ -65,12 +65,14 @@ inline constexpr StepKeys SECOND_KEY = step_keys(SECOND_BYTES, THIRD_CLASSES);
 inline constexpr StepKeys THIRD_KEY = step_keys(THIRD_BYTES, 1);
 
 // Copies a run of plain bytes: one fixed copy covers most runs, with no branch on their length,
-// which varies too much to predict. It may write and read up to PLAIN_COPY bytes past the run.
+// which varies too much to predict, and a longer run takes more of them, in place of a call. It
+// may write and read up to PLAIN_COPY bytes past the run.
 inline constexpr std::size_t PLAIN_COPY = 32;
 
 inline char* copy_plain(char* out, const unsigned char* from, std::size_t size) {
   std::memcpy(out, from, PLAIN_COPY);
-  if (size > PLAIN_COPY) std::memcpy(out + PLAIN_COPY, from + PLAIN_COPY, size - PLAIN_COPY);
+  for (std::size_t at = PLAIN_COPY; at < size; at += PLAIN_COPY)
+    std::memcpy(out + at, from + at, PLAIN_COPY);
   return out + size;
 }
 

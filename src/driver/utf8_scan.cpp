@@ -3,6 +3,7 @@
 #include "cpu/cpu.hpp"
 #include "driver/replay.hpp"
 #include "driver/scan.hpp"
+#include "driver/widen.hpp"
 #include "render/glyph.hpp"
 #include "render/vowel.hpp"
 #include "stream/input.hpp"
@@ -16,8 +17,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(DIASET_AVX512)
+#if defined(DIASET_AVX2)
 #include <immintrin.h>
+#endif
+
+#if defined(DIASET_AVX512) && defined(__GNUC__) && !defined(__clang__)
+// GCC 12 takes the undefined vectors its AVX-512 intrinsics start from for uninitialized ones.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
 namespace diaset {
@@ -35,6 +41,8 @@ struct LetterText {
 
 LetterText letter_texts[LETTER_COUNT];
 
+void prepare_word_letters();
+
 void prepare_letter_texts() {
   const Output saved = output;
   for (std::size_t i = 0; i < LETTER_COUNT; ++i) {
@@ -48,6 +56,7 @@ void prepare_letter_texts() {
     text.size = static_cast<unsigned char>(output.pos - text.bytes);
   }
   output = saved;
+  prepare_word_letters();
 }
 
 void put_letter(int letter) {
@@ -251,7 +260,7 @@ constexpr std::array<std::int16_t, 384> whole_letters() {
 }
 constexpr std::array<std::int16_t, 384> WHOLE_LETTERS = whole_letters();
 
-WholeLetter whole_letter(const unsigned char* at) {
+[[gnu::always_inline]] inline WholeLetter whole_letter(const unsigned char* at) {
   if (START[at[0]] != Lead) return {MAYBE, 0}; // a vowel before a mark
   // Letters of two bytes and of three come mixed in running text, so that a branch on which it
   // is would be mispredicted at random: both readings are made, and one chosen by a mask.
@@ -345,6 +354,288 @@ DIASET_AVX512 void walk_list(const unsigned char* window, std::size_t size,
 }
 #endif
 
+// The glyph-name walks, a whole map word at once where every letter's text is eight bytes: the
+// word's precomposed letters are found in vectors, with their keys, and each writes its text in
+// place of its bytes, with AVX-512 all at once (see driver/widen.hpp). A word with a combining
+// mark's lead in it is left to the walk from letter to letter.
+
+// What a letter's key writes, in a record of its own for one load: the letter's text, or for a
+// key that is no letter, its lead as it stands, for the rest to be copied.
+struct alignas(16) KeyedLetter {
+  char text[8];
+  std::uint8_t size;
+  std::uint8_t advance;
+};
+
+struct WordLetters {
+  // Whether the letter of two bytes or of three with each key is one: by key, and by the key
+  // of three bytes without its 256.
+  alignas(64) std::uint8_t two[256];
+  alignas(64) std::uint8_t three[128];
+  KeyedLetter keyed[384];
+};
+WordLetters word_letters;
+// Whether every letter's text is eight bytes.
+bool word_texts;
+
+void prepare_word_letters() {
+  word_texts = true;
+  for (std::size_t key = 0; key < WHOLE_LETTERS.size(); ++key) {
+    const int letter = WHOLE_LETTERS[key];
+    const bool is_letter = letter >= 0;
+    (key < 256 ? word_letters.two[key] : word_letters.three[key - 256]) = is_letter;
+    KeyedLetter& keyed = word_letters.keyed[key];
+    if (!is_letter) {
+      keyed = {{static_cast<char>(key < 256 ? 0xC3 + (key >> 6) : 0xE1)}, 1, 1};
+      continue;
+    }
+    const LetterText& text = letter_texts[static_cast<std::size_t>(letter)];
+    word_texts = word_texts && text.size == sizeof keyed.text;
+    std::memcpy(keyed.text, text.bytes, sizeof keyed.text);
+    keyed.size = sizeof keyed.text;
+    keyed.advance = key < 256 ? 2 : 3;
+  }
+}
+
+// The turns of a word's letters one by one, each a letter with no mark after it or a lead that
+// starts none, by their keys.
+[[gnu::always_inline]] inline void take_letters(std::uint64_t turns, const std::uint16_t* keys,
+                                                const unsigned char* base,
+                                                const unsigned char*& plain, char*& out) {
+  for (std::uint64_t map = turns; map != 0; map &= map - 1) {
+    const auto at = static_cast<unsigned>(std::countr_zero(map));
+    const KeyedLetter& letter = word_letters.keyed[keys[at]];
+    out = copy_plain(out, plain, static_cast<std::size_t>(base + at - plain));
+    std::memcpy(out, letter.text, sizeof letter.text);
+    out += letter.size;
+    plain = base + at + letter.advance;
+  }
+}
+
+#if defined(DIASET_AVX2)
+DIASET_AVX2 inline __m256i load_wide(const unsigned char* from) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+}
+
+DIASET_AVX2 inline std::uint64_t bits_of(__m256i hit) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
+}
+
+DIASET_AVX2 inline __m256i equal(__m256i bytes, int byte) {
+  return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(byte)));
+}
+
+// Walks the word at `base` as the AVX-512 walk below does, but for the letters' texts, which
+// are written one by one. Returns false, having written nothing, where the word is the other
+// walk's: a combining mark's lead in it or in the three bytes after it.
+DIASET_AVX2 bool walk_word_wide(const unsigned char* base, const unsigned char*& plain,
+                                char*& out) {
+  // A word of ASCII, and the byte after it, hold no letter and no mark for its last vowel: it
+  // is copied with the plain run after it.
+  if ((bits_of(load_wide(base)) | bits_of(load_wide(base + 32))) == 0 && base[64] < 0x80)
+    return true;
+  std::uint64_t turns = 0, marks = 0;
+  alignas(32) std::uint16_t keys[64];
+  for (unsigned half = 0; half < 2; ++half) {
+    const unsigned char* const at = base + 32 * half;
+    const __m256i first = load_wide(at), second = load_wide(at + 1), third = load_wide(at + 2);
+    const __m256i one = _mm256_set1_epi8(1), low6 = _mm256_set1_epi8(0x3F);
+    const __m256i high2 = _mm256_set1_epi8(static_cast<char>(0xC0));
+    const __m256i mark_lead = _mm256_or_si256(equal(_mm256_or_si256(first, one), 0xCD),
+                                              equal(_mm256_or_si256(load_wide(at + 3), one), 0xCD));
+    const __m256i from_c3 = _mm256_sub_epi8(first, _mm256_set1_epi8(static_cast<char>(0xC3)));
+    const __m256i lead_of_two =
+        _mm256_cmpeq_epi8(_mm256_min_epu8(from_c3, _mm256_set1_epi8(3)), from_c3);
+    const __m256i of_three = _mm256_and_si256(
+        _mm256_and_si256(equal(first, 0xE1), equal(_mm256_or_si256(second, one), 0xBB)),
+        equal(_mm256_and_si256(third, high2), 0x80));
+    const __m256i of_two =
+        _mm256_and_si256(lead_of_two, equal(_mm256_and_si256(second, high2), 0x80));
+    // The keys of whole_letter(), as bytes, and 256 for a letter of three bytes.
+    const __m256i two_key =
+        _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(_mm256_add_epi8(first, one), 6), high2),
+                        _mm256_and_si256(second, low6));
+    const __m256i three_key =
+        _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(second, 6), _mm256_set1_epi8(0x40)),
+                        _mm256_and_si256(third, low6));
+    const __m256i key = _mm256_blendv_epi8(two_key, three_key, of_three);
+    const __m256i key_high = _mm256_and_si256(of_three, one);
+    // Interleaved within each half of the vector, then put in order.
+    const __m256i low = _mm256_unpacklo_epi8(key, key_high);
+    const __m256i high = _mm256_unpackhi_epi8(key, key_high);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(keys + 32 * half),
+                       _mm256_permute2x128_si256(low, high, 0x20));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(keys + 32 * half + 16),
+                       _mm256_permute2x128_si256(low, high, 0x31));
+    marks |= bits_of(mark_lead) << (32 * half);
+    turns |= bits_of(_mm256_or_si256(of_two, of_three)) << (32 * half);
+  }
+  if (marks != 0) return false;
+  const std::uint64_t taken = (std::uint64_t{1} << (plain - base)) - 1;
+  take_letters(turns & ~taken, keys, base, plain, out);
+  return true;
+}
+#endif
+
+#if defined(DIASET_AVX512)
+// A word of this many letters or fewer is quicker written letter by letter.
+constexpr int FEW_LETTERS = 4;
+
+// The lead of a combining mark, 0xCC or 0xCD, in a word's bytes.
+DIASET_AVX512 inline std::uint64_t mark_leads(__m512i bytes) {
+  return _mm512_cmpeq_epi8_mask(_mm512_or_si512(bytes, _mm512_set1_epi8(1)),
+                                _mm512_set1_epi8(static_cast<char>(0xCD)));
+}
+
+DIASET_AVX512 inline std::uint64_t continuations(__m512i bytes) {
+  return _mm512_cmpeq_epi8_mask(_mm512_and_si512(bytes, _mm512_set1_epi8(static_cast<char>(0xC0))),
+                                _mm512_set1_epi8(static_cast<char>(0x80)));
+}
+
+// Walks the word at `base`, from `plain`, where a letter before it left off. Returns false,
+// having written nothing, where the word is the other walk's: a combining mark's lead in it or
+// in the three bytes after it, which a letter ending in the word may take, or more letters than
+// WORD_TEXTS.
+DIASET_AVX512 bool walk_word(const __m512i (&two)[4], const __m512i (&three)[2],
+                             const unsigned char* base, const unsigned char*& plain, char*& out) {
+  const __m512i first = _mm512_loadu_si512(base);
+  const __m512i second = _mm512_loadu_si512(base + 1);
+  // A word of ASCII, and the byte after it, hold no letter and no mark for its last vowel: it
+  // is copied with the plain run after it.
+  if ((_mm512_movepi8_mask(first) | _mm512_movepi8_mask(second)) == 0) return true;
+  const __m512i third = _mm512_loadu_si512(base + 2);
+  if ((mark_leads(first) | mark_leads(_mm512_loadu_si512(base + 3))) != 0) return false;
+  // The keys of whole_letter(), for the letters of two bytes and of three.
+  const __m512i low6 = _mm512_set1_epi8(0x3F);
+  const __m512i two_key = _mm512_or_si512(
+      _mm512_and_si512(_mm512_slli_epi16(_mm512_add_epi8(first, _mm512_set1_epi8(1)), 6),
+                       _mm512_set1_epi8(static_cast<char>(0xC0))),
+      _mm512_and_si512(second, low6));
+  const __m512i three_key =
+      _mm512_or_si512(_mm512_and_si512(_mm512_slli_epi16(second, 6), _mm512_set1_epi8(0x40)),
+                      _mm512_and_si512(third, low6));
+  const __m512i is_two = _mm512_mask_blend_epi8(_mm512_movepi8_mask(two_key),
+                                                _mm512_permutex2var_epi8(two[0], two_key, two[1]),
+                                                _mm512_permutex2var_epi8(two[2], two_key, two[3]));
+  const __m512i is_three = _mm512_permutex2var_epi8(three[0], three_key, three[1]);
+  const std::uint64_t leads_of_two = _mm512_cmple_epu8_mask(
+      _mm512_sub_epi8(first, _mm512_set1_epi8(static_cast<char>(0xC3))), _mm512_set1_epi8(3));
+  const std::uint64_t leads_of_three =
+      _mm512_cmpeq_epi8_mask(first, _mm512_set1_epi8(static_cast<char>(0xE1))) &
+      _mm512_cmpeq_epi8_mask(_mm512_or_si512(second, _mm512_set1_epi8(1)),
+                             _mm512_set1_epi8(static_cast<char>(0xBB))) &
+      continuations(third);
+  const std::uint64_t taken = (std::uint64_t{1} << (plain - base)) - 1;
+  const std::uint64_t threes = leads_of_three & _mm512_test_epi8_mask(is_three, is_three) & ~taken;
+  const std::uint64_t turns =
+      (leads_of_two & continuations(second) & _mm512_test_epi8_mask(is_two, is_two) & ~taken) |
+      threes;
+  if (turns == 0) return true;
+  if (std::popcount(turns) <= FEW_LETTERS) {
+    // Each letter's key at its place, for the letters one by one.
+    alignas(64) std::uint16_t keys[64];
+    const __m512i key = _mm512_mask_blend_epi8(threes, two_key, three_key);
+    const __m512i of_three = _mm512_set1_epi16(256);
+    _mm512_store_si512(
+        keys, _mm512_mask_add_epi16(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(key)),
+                                    static_cast<__mmask32>(threes),
+                                    _mm512_cvtepu8_epi16(_mm512_castsi512_si256(key)), of_three));
+    const __m512i high = _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(key, 1));
+    _mm512_store_si512(keys + 32, _mm512_mask_add_epi16(high, static_cast<__mmask32>(threes >> 32),
+                                                        high, of_three));
+    take_letters(turns, keys, base, plain, out);
+    return true;
+  }
+  if (std::popcount(turns) > static_cast<int>(WORD_TEXTS)) return false;
+  const WordTurns word{turns, threes, turns << 1 | threes << 2 | taken};
+  // The keys of the letters, in order.
+  const __m512i twos =
+      _mm512_cvtepu8_epi32(_mm512_castsi512_si128(_mm512_maskz_compress_epi8(turns, two_key)));
+  const __m512i threes_keys =
+      _mm512_cvtepu8_epi32(_mm512_castsi512_si128(_mm512_maskz_compress_epi8(turns, three_key)));
+  const auto of_three = static_cast<__mmask16>(_pext_u64(threes, turns));
+  __m512i texts[2];
+  const __m512i keys = _mm512_mask_add_epi32(twos, of_three, threes_keys, _mm512_set1_epi32(256));
+  static_assert(sizeof(KeyedLetter) == 16);
+  gather_texts(_mm512_add_epi32(keys, keys), word_letters.keyed, texts);
+  out = widen_word(base, word, texts, out);
+  plain = base + 64 + spilled(word);
+  return true;
+}
+
+struct WidestWord {
+  __m512i two[4], three[2];
+  DIASET_AVX512 bool operator()(const unsigned char* base, const unsigned char*& plain,
+                                char*& out) const {
+    return walk_word(two, three, base, plain, out);
+  }
+};
+#endif
+
+// The walk a word at a time, each word by a word walk above where it can, from letter to
+// letter where not.
+template <typename WordWalk>
+[[gnu::always_inline]] inline void walk_glyph_words(const WordWalk& walk_word,
+                                                    const unsigned char* window, std::size_t size,
+                                                    const unsigned char*& walked, char*& written) {
+  const unsigned char* plain = walked;
+  char* out = written;
+  for (std::size_t word = 0; word * 64 < size; ++word) {
+    const unsigned char* const base = window + word * 64;
+    const std::size_t bits = std::min<std::size_t>(size - word * 64, 64);
+    out = make_room(out, 64, 64);
+    if (plain < base) {
+      out = copy_plain(out, plain, static_cast<std::size_t>(base - plain));
+      plain = base;
+    }
+    if (bits == 64 && walk_word(base, plain, out)) continue;
+    for (std::uint64_t map = map_word(base, bits); map != 0; map &= map - 1)
+      take_start(base + std::countr_zero(map), plain, out);
+  }
+  walked = plain;
+  written = out;
+}
+
+#if defined(DIASET_AVX2)
+struct WideWord {
+  DIASET_AVX2 bool operator()(const unsigned char* base, const unsigned char*& plain,
+                              char*& out) const {
+    return walk_word_wide(base, plain, out);
+  }
+};
+
+DIASET_AVX2 void walk_glyph_words_wide(const unsigned char* window, std::size_t size,
+                                       const unsigned char*& walked, char*& written) {
+  walk_glyph_words(WideWord{}, window, size, walked, written);
+}
+#endif
+
+#if defined(DIASET_AVX512)
+DIASET_AVX512 void walk_glyph_words_widest(const unsigned char* window, std::size_t size,
+                                           const unsigned char*& walked, char*& written) {
+  WidestWord word;
+  for (std::size_t i = 0; i < 4; ++i) word.two[i] = _mm512_load_si512(word_letters.two + 64 * i);
+  for (std::size_t i = 0; i < 2; ++i)
+    word.three[i] = _mm512_load_si512(word_letters.three + 64 * i);
+  walk_glyph_words(word, window, size, walked, written);
+}
+#endif
+
+void walk_window(const unsigned char* window, std::size_t size, const unsigned char*& plain,
+                 char*& out) {
+#if defined(DIASET_AVX512)
+  if (widest_vectors && word_texts) return walk_glyph_words_widest(window, size, plain, out);
+#endif
+#if defined(DIASET_AVX2)
+  if (wide_vectors && word_texts) return walk_glyph_words_wide(window, size, plain, out);
+#endif
+  map_letter_starts(window, size);
+#if defined(DIASET_AVX512)
+  if (widest_vectors) return walk_list(window, size, plain, out);
+#endif
+  walk_words(window, size, plain, out);
+}
+
 // Walks the block at hand from letter to letter, and returns where fewer than a map's worth of
 // bytes are left. A turn reads at most ten bytes: a base of three, two marks, and a third mark
 // that spoils the letter, or the lead of a character that is no mark; so a turn mapped here
@@ -356,14 +647,8 @@ void walk_letters() {
     const unsigned char* const window = input.pos;
     const auto size =
         std::min(WINDOW, static_cast<std::size_t>(block_end - window) - AHEAD - PLAIN_COPY);
-    map_letter_starts(window, size);
     const unsigned char* plain = window;
-#if defined(DIASET_AVX512)
-    if (widest_vectors)
-      walk_list(window, size, plain, out);
-    else
-#endif
-      walk_words(window, size, plain, out);
+    walk_window(window, size, plain, out);
     const unsigned char* const window_end = window + size;
     if (plain < window_end) {
       const auto run = static_cast<std::size_t>(window_end - plain);
