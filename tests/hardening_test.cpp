@@ -67,7 +67,12 @@ TEST(Hardening, LargeStreamsInFlatMemory) {
   const Scratch s;
   // Generated into a named pipe, so hundreds of megabytes pass without touching the disk.
   const std::string peak = "/usr/bin/time -f %M -o rss $DIASET ";
-  Outcome r = s.run("printf 'Vie^.t\\n' >tiny && " + peak + "tiny >/dev/null && mv rss small");
+  // The small input is large enough to reach every table and buffer the filter has, so that
+  // only growth with the input tells; and the highest of three runs counts, as the peak of one
+  // run swings by a hundred KiB or more with the shared pages it happens to touch.
+  Outcome r =
+      s.run("'" + std::string(DIASET_GENERATE) + "' 4000000 small.viqr && for run in 1 2 3; do " +
+            peak + "small.viqr >/dev/null && cat rss; done | sort -n | tail -1 >small");
   ASSERT_EQ(r.status, 0) << r.err;
   r = s.run("mkfifo big && ('" + std::string(DIASET_GENERATE) + "' 300000000 big &) && " + peak +
             "big | wc -c");
@@ -78,7 +83,7 @@ TEST(Hardening, LargeStreamsInFlatMemory) {
 #else
   const long small = std::stol(read_file(s.path("small")));
   const long large = std::stol(read_file(s.path("rss")));
-  EXPECT_LE(large - small, 256) << "peak resident KiB: " << small << " for a line, " << large
+  EXPECT_LE(large - small, 256) << "peak resident KiB: " << small << " for 4 MB, " << large
                                 << " for 300 MB";
 #endif
 }
