@@ -1,9 +1,9 @@
 // The fallback drawings: for each letter, troff text that draws it from the font's own glyphs
-// where the font lacks the precomposed one. Each drawing is the letter under its last mark (the
-// bare vowel, or the vowel with its modifier as a glyph name of its own, so that it too is the
-// font's glyph where the font has it), and that mark placed from metrics troff measures where
-// the letter is set: the height of the letter and of the font's x, and the skew of a slanted
-// letter. The mark is drawn inside \Z, so the drawing is exactly as wide as its letter.
+// where the font lacks the precomposed one. Each drawing is the bare letter and each of its
+// marks, placed by rules that hold in any font, from what troff measures where the letter is
+// set: the top and bottom of the letter, the font's x-height and slant (the skew troff gives
+// the x), the height and width of the font's own accent under a stacked tone, the size of its
+// full stop. The marks are drawn inside \Z, so the drawing is exactly as wide as its letter.
 #include "render/glyph.hpp"
 
 #include <cstring>
@@ -13,192 +13,223 @@ namespace diaset {
 
 namespace {
 
-// Strings shared by the drawings. Each takes the letter under the mark, the mark's glyph, a
-// nudge right and up in thousandths of an em, the glyph whose height the mark sits on, and the
-// level of the drawing. Stored in copy mode, so a register is read, and an argument put in,
-// where the letter is set. Expressions run left to right, hence the parentheses; a bare number
-// in a motion is taken in ems, hence the u's; and a value in \R that starts with a minus
-// would be taken as a decrement, hence the parentheses around each.
+// Strings shared by the drawings, stored in copy mode, so that a register is read, and an
+// argument put in, where the letter is set. Expressions run left to right, hence the
+// parentheses; a bare number in a motion is taken in ems, hence the u's; and a value in \R
+// that starts with a minus would be taken as a decrement, hence the parentheses around each.
+// Lengths in the arguments are thousandths: of an em, or of the measure named.
 constexpr std::string_view DRAWINGS =
     R"(.\" Fallback drawings of the Vietnamese letters, for fonts that lack them.
-.\" Above: raised by what the letter stands above the font's x, moved by its skew.
-.ds diaset-above \[\\$1]\h'0*\w'x'u'\R'diaset-xh\\$6 (\\n[rst])'\R'diaset-xk\\$6 (\\n[skw])'\h'0*\w'\[\\$5]'u'\R'diaset-r\\$6 (\\n[rst]-\\n[diaset-xh\\$6]+(\\$4u*1m/1000u))'\R'diaset-k\\$6 (\\n[skw]-\\n[diaset-xk\\$6])'\Z'\h'-(\w'\[\\$1]'u+\w'\[\\$2]'u/2u)+\\n[diaset-k\\$6]u+(\\$3u*1m/1000u)'\v'-\\n[diaset-r\\$6]u'\[\\$2]'
-.\" Below: the dot hung under the letter's lowest ink.
-.ds diaset-below \[\\$1]\h'0*\w'\[\\$5]'u'\R'diaset-b\\$6 (\\n[rsb])'\h'0*\w'\[\\$2]'u'\R'diaset-r\\$6 (\\n[rst]-\\n[diaset-b\\$6]+(\\$4u*1m/1000u))'\R'diaset-k\\$6 (\\n[skw]/2)'\Z'\h'-(\w'\[\\$1]'u+\w'\[\\$2]'u/2u)-\\n[diaset-k\\$6]u+(\\$3u*1m/1000u)'\v'\\n[diaset-r\\$6]u'\[\\$2]'
-.\" Hook above: drawn, a question mark's curl without its dot.
-.ds diaset-hook \[\\$1]\h'0*\w'x'u'\R'diaset-xk\\$6 (\\n[skw])'\h'0*\w'\[\\$5]'u'\R'diaset-r\\$6 (\\n[rst]+(\\$4u*1m/1000u))'\R'diaset-k\\$6 (\\n[skw]-\\n[diaset-xk\\$6])'\Z'\h'-(\w'\[\\$1]'u/2u)+\\n[diaset-k\\$6]u+(\\$3u*1m/1000u)'\v'-\\n[diaset-r\\$6]u'\D'l 0 -0.05m'\D'a 0 -0.065m -0.065m 0''
-.\" Horn: the font's closing quote, its tail on the letter's right shoulder, its top raised.
-.ds diaset-horn \[\\$1]\h'0*\w'\[\\$5]'u'\R'diaset-r\\$6 (\\n[rst]+(\\$4u*1m/1000u))'\h'0*\w'\[\\$2]'u'\R'diaset-r\\$6 (\\n[diaset-r\\$6]-\\n[rst])'\Z'\h'(\\$3u*1m/1000u)'\v'-\\n[diaset-r\\$6]u'\[\\$2]'
-.\" Bar: the macron through the stem of d.
-.ds diaset-bar \[\\$1]\h'0*\w'\[\\$5]'u'\R'diaset-r\\$6 (\\n[rst]*\\$4/1000u)'\R'diaset-k\\$6 (\\n[skw])'\h'0*\w'\[\\$2]'u'\R'diaset-r\\$6 (\\n[rst]-\\n[diaset-r\\$6])'\Z'\h'-(\w'\[\\$1]'u*(1000u-\\$3u)/1000u)-(\w'\[\\$2]'u/2u)'\v'\\n[diaset-r\\$6]u'\[\\$2]'
+.\" Measures: the x's height and skew (the font's slant), the letter's top and bottom, and the
+.\" full stop's height, from which the weight of a drawn stroke is taken.
+.ds diaset-m \h'0*\w'x'u'\R'diaset-xh (\\n[rst]>?1)'\R'diaset-xs (\\n[skw])'\h'0*\w'.'u'\R'diaset-p (\\n[rst]-\\n[rsb])'\h'0*\w'\[\\$1]'u'\R'diaset-t (\\n[rst])'\R'diaset-b (0-\\n[rsb]>?0)'
+.\" A mark above: a font's accent is made to sit over an x, so it is raised by what the letter
+.\" stands above the x, and by a share of what the accent under it (argument 3) rises above the
+.\" x; moved right by a share of that accent's width, and by the slant at the height it is
+.\" raised to.
+.ds diaset-above \h'0*\w'\[\\$3]'u'\R'diaset-r ((\\n[diaset-t]-\\n[diaset-xh])+(\\$4*(\\n[rst]-\\n[diaset-xh])/1000)+(\\$6u*1m/1000u))'\R'diaset-k (\\n[diaset-r]*\\n[diaset-xs]/\\n[diaset-xh]+(\\$5*\w'\[\\$3]'/1000)+(\\$7u*1m/1000u))'\Z'\h'-(\w'\[\\$1]'u+\w'\[\\$2]'u/2u)+\\n[diaset-k]u'\v'-\\n[diaset-r]u'\[\\$2]'
+.\" Hook above: drawn, a question mark's curl, as heavy as a share of the full stop; its foot
+.\" stands above the letter's top, and above the accent under it as the mark above does.
+.ds diaset-hook \h'0*\w'\[\\$3]'u'\R'diaset-r (\\n[diaset-t]+(\\$4*(\\n[rst]-\\n[diaset-xh])/1000)+(\\$6u*1m/1000u))'\R'diaset-k ((\\n[diaset-r]+(90u*1m/1000u)-(\\n[diaset-xh]/2))*\\n[diaset-xs]/\\n[diaset-xh]+(\\$5*\w'\[\\$3]'/1000)+(\\$7u*1m/1000u))'\R'diaset-w (\\n[diaset-p]*\\$2/1000)'\Z'\h'-(\w'\[\\$1]'u/2u)+\\n[diaset-k]u'\v'-\\n[diaset-r]u'\D't \\n[diaset-w]u'\D'l 0 -0.05m'\D'a 0 -0.065m -0.065m 0'\D't -1''
+.\" Dot below: the font's dot accent, its top a gap under the letter's lowest ink (argument 3:
+.\" the share of the letter's depth it hangs under), moved right by a share of the letter's width.
+.ds diaset-below \h'0*\w'\[\\$2]'u'\R'diaset-r (\\n[rst]+(\\$3*\\n[diaset-b]/1000)+(\\$5u*1m/1000u))'\R'diaset-k (0-\\n[diaset-r]*7/8*\\n[diaset-xs]/\\n[diaset-xh]+(\\$4*\w'\[\\$1]'/1000))'\Z'\h'-(\w'\[\\$1]'u+\w'\[\\$2]'u/2u)+\\n[diaset-k]u'\v'\\n[diaset-r]u'\[\\$2]'
+.\" Horn: the font's comma, its top a length above the letter's (argument 4), its middle a
+.\" length left of the letter's right side (argument 3), so that its tail joins the shoulder.
+.ds diaset-horn \h'0*\w'\[\\$2]'u'\R'diaset-r (\\n[diaset-t]+(\\$4u*1m/1000u)-\\n[rst])'\R'diaset-k (\\n[diaset-r]*\\n[diaset-xs]/\\n[diaset-xh]-(\w'\[\\$2]'/2)-(\\$3u*1m/1000u))'\Z'\h'\\n[diaset-k]u'\v'-\\n[diaset-r]u'\[\\$2]'
+.\" Bar: the macron through the stem, its middle at a share of the letter's height and of the
+.\" x's, and of the letter's width; the macron is taken as thick as half the full stop.
+.ds diaset-bar \h'0*\w'\[\\$2]'u'\R'diaset-r (\\n[rst]-(\\n[diaset-p]/4)-(\\$4*\\n[diaset-t]/1000)-(\\$5*\\n[diaset-xh]/1000))'\R'diaset-k (0-\\n[diaset-r]*\\n[diaset-xs]/\\n[diaset-xh])'\Z'\h'-(\w'\[\\$1]'u*(1000u-\\$3u)/1000u)-(\w'\[\\$2]'u/2u)+\\n[diaset-k]u'\v'\\n[diaset-r]u'\[\\$2]'
 )";
 
-// How the last mark of a letter is drawn: by its modifier and tone (0 for none).
-struct Drawing {
-  char base; // 0 for any
-  char modifier;
-  char tone;
-  std::string_view form; // which of the strings above
-  std::string_view mark; // the font's glyph for it
-  int right;             // thousandths of an em
-  int up;
+// How a mark is drawn: which string, the font's glyph for it (for the hook, its weight in
+// thousandths of the full stop), the glyph whose rise it stands on, and four lengths.
+struct Mark {
+  std::string_view form;
+  std::string_view glyph;
+  std::string_view under; // for "above" and "hook"
+  int a, b, c, d;
 };
+
+// The marks above a vowel, by its modifier and tone; lengths as the strings take them.
+struct AboveRule {
+  char modifier; // '^' or '(' under the tone, or 0
+  char tone;     // 0 for the modifier alone
+  Mark modifier_mark;
+  Mark tone_mark;
+};
+
+// A tone stacked on a circumflex or breve: the modifier comes down by a share of its own
+// rise, and the tone stands on what is left of it.
+constexpr int CIRCUMFLEX_DOWN = -150;
+constexpr int BREVE_DOWN = -150;
+constexpr int HOOK_WEIGHT = 350;
 
 // clang-format off
-constexpr Drawing LAST_MARKS[] = {
-    {0,   '^', 0,    "above", "a^",   0,   0},
-    {0,   '(', 0,    "above", "ab",   0,   0},
-    {0,   '+', 0,    "horn",  "cq",    -150,  60},
-    {'d', '-', 0,    "bar",   "a-", 800, 550},
-    {'D', '-', 0,    "bar",   "a-", 150, 500},
-    {0,   0,   '\'', "above", "aa",   0,   0},
-    {0,   0,   '`',  "above", "ga",   0,   0},
-    {0,   0,   '?',  "hook",  "-",        0,  60},
-    {0,   0,   '~',  "above", "a~",   0,   0},
-    {0,   0,   '.',  "below", "a.",   0,  40},
-    {0,   '^', '\'', "above", "aa", 220, -70},
-    {0,   '^', '`',  "above", "ga", 220, -100},
-    {0,   '^', '?',  "hook",  "-",      280, -40},
-    {0,   '^', '~',  "above", "a~",   0,  20},
-    {0,   '^', '.',  "below", "a.",   0,  40},
-    {0,   '(', '\'', "above", "aa",   0,  20},
-    {0,   '(', '`',  "above", "ga",   0,  20},
-    {0,   '(', '?',  "hook",  "-",        0,  80},
-    {0,   '(', '~',  "above", "a~",   0,  20},
-    {0,   '(', '.',  "below", "a.",   0,  40},
-    {0,   '+', '\'', "above", "aa",   0,   0},
-    {0,   '+', '`',  "above", "ga",   0,   0},
-    {0,   '+', '?',  "hook",  "-",        0,  60},
-    {0,   '+', '~',  "above", "a~",   0,   0},
-    {0,   '+', '.',  "below", "a.",   0,  40},
+constexpr AboveRule ABOVE[] = {
+    {0,   '\'', {}, {"above", "aa", "char120", 0, 0, 0, 0}},
+    {0,   '`',  {}, {"above", "ga", "char120", 0, 0, 0, 0}},
+    {0,   '~',  {}, {"above", "a~", "char120", 0, 0, 0, 0}},
+    {0,   '?',  {}, {"hook", "", "char120", 0, 0, 60, -50}},
+    {'^', 0,    {"above", "a^", "char120", 0, 0, 0, 0}, {}},
+    {'(', 0,    {"above", "ab", "char120", 0, 0, 0, 0}, {}},
+    {'^', '\'', {"above", "a^", "a^", CIRCUMFLEX_DOWN, 0, 0, 0},
+                {"above", "aa", "a^", 650, 0, 0, 0}},
+    {'^', '`',  {"above", "a^", "a^", CIRCUMFLEX_DOWN, 0, 0, 0},
+                {"above", "ga", "a^", 650, 0, 0, 0}},
+    {'^', '~',  {"above", "a^", "a^", CIRCUMFLEX_DOWN, 0, 0, 0},
+                {"above", "a~", "a^", 650, 0, 0, 0}},
+    {'^', '?',  {"above", "a^", "a^", CIRCUMFLEX_DOWN, 0, 0, 0},
+                {"hook", "", "a^", 1200, 230, -40, -50}},
+    {'(', '\'', {"above", "ab", "ab", BREVE_DOWN, 0, 0, 0},
+                {"above", "aa", "ab", 650, 0, 0, 0}},
+    {'(', '`',  {"above", "ab", "ab", BREVE_DOWN, 0, 0, 0},
+                {"above", "ga", "ab", 650, 0, 0, 0}},
+    {'(', '~',  {"above", "ab", "ab", BREVE_DOWN, 0, 0, 0},
+                {"above", "a~", "ab", 650, 0, 0, 0}},
+    {'(', '?',  {"above", "ab", "ab", BREVE_DOWN, 0, 0, 0},
+                {"hook", "", "ab", 950, 0, 0, -50}},
+};
+
+// Marks of a letter's own: the dot below (y's hangs at the baseline right of its stem, not under
+// its tail), the horn, and the bar of d.
+struct LetterRule {
+  char base;
+  char modifier;
+  char tone;
+  Mark mark;
+};
+
+constexpr LetterRule OWN_MARKS[] = {
+    {'y', 0,   '.', {"below", "char46", "", 0, 150, 70, 0}},
+    {0,   0,   '.', {"below", "char46", "", 1000, 0, 70, 0}},
+    {'o', '+', 0,   {"horn", "char44", "", 70, 90, 0, 0}},
+    {'u', '+', 0,   {"horn", "char44", "", 50, 100, 0, 0}},
+    {'O', '+', 0,   {"horn", "char44", "", 130, 100, 0, 0}},
+    {'U', '+', 0,   {"horn", "char44", "", 40, 130, 0, 0}},
+    {'d', '-', 0,   {"bar", "a-", "", 700, 500, 500, 0}},
+    {'D', '-', 0,   {"bar", "a-", "", 230, 520, 0, 0}},
 };
 // clang-format on
-
-// Where a font's own accent sits far off the centre of its box, as the tilde of the New Century
-// Schoolbook italics does, a fallback for that font alone moves it back over the letter.
-struct FontNudge {
-  std::string_view font;
-  std::string_view mark;
-  int right; // thousandths of an em
-};
-
-constexpr FontNudge FONT_NUDGES[] = {{"NI", "a~", -140}, {"NBI", "a~", -140}};
-
-const Drawing& last_mark(const Letter& letter) {
-  for (const Drawing& d : LAST_MARKS)
-    if ((d.base == 0 || d.base == letter.base) && d.modifier == letter.modifier &&
-        d.tone == letter.tone)
-      return d;
-  return LAST_MARKS[0];
-}
-
-// A glyph name as the strings take it, without brackets, which would end their arguments.
-std::string glyph_argument(int letter) {
-  char code[5];
-  std::memcpy(code, GLYPH_NAMES[static_cast<std::size_t>(letter)].data() + 3, 4);
-  code[4] = '\0';
-  return std::string("u") + code;
-}
 
 // An ASCII letter by the name groff gives its input code: neither the letter alone nor its
 // Unicode name names its glyph in brackets.
 std::string ascii_argument(char letter) { return "char" + std::to_string(letter); }
 
-std::string glyph_text(int letter) {
-  return std::string(GLYPH_NAMES[static_cast<std::size_t>(letter)].data(), sizeof(GlyphName));
+std::string glyph_text(std::size_t letter) {
+  return std::string(GLYPH_NAMES[letter].data(), sizeof(GlyphName));
 }
 
-// The letter under the last mark. A small i loses its dot under a tone above it.
-std::string carrier(const Letter& letter) {
-  if (letter.tone != 0 && letter.modifier != 0 && letter.modifier != '-')
-    return glyph_argument(letter_of(letter.base, letter.modifier, 0));
+// The bare letter under the marks. A small i loses its dot under a tone above it.
+std::string bare(const Letter& letter) {
   if (letter.base == 'i' && letter.tone != 0 && letter.tone != '.') return ".i";
   return ascii_argument(letter.base);
 }
 
-// The glyph whose height the mark sits on: a horn does not lift the tone over its vowel.
-std::string height_of(const Letter& letter, const std::string& under) {
-  if (letter.modifier == '+' && letter.tone != 0) return ascii_argument(letter.base);
-  return under;
+void put_word(std::string& text, std::string_view word) {
+  text += ' ';
+  text += word;
 }
 
-// A drawing whose letter is itself drawn runs inside it; each level keeps its own registers.
-std::string level(const Letter& letter) { return letter.tone != 0 ? "2" : "1"; }
-
-// The drawing of a letter, its last mark nudged right.
-std::string drawing(std::size_t i, int nudge) {
-  const Letter& letter = LETTERS[i];
-  const Drawing& d = last_mark(letter);
-  const std::string under = carrier(letter);
-  return "\\\\*[diaset-" + std::string(d.form) + " " + under + " " + std::string(d.mark) + " " +
-         std::to_string(d.right + nudge) + " " + std::to_string(d.up) + " " +
-         height_of(letter, under) + " " + level(letter) + "]";
+std::string call(const Mark& m, const std::string& base) {
+  std::string text = "\\\\*[diaset-";
+  text += m.form;
+  put_word(text, base);
+  put_word(text, m.form == "hook" ? std::to_string(HOOK_WEIGHT) : std::string(m.glyph));
+  if (!m.under.empty()) put_word(text, m.under);
+  for (const int n : {m.a, m.b, m.c, m.d}) put_word(text, std::to_string(n));
+  text += ']';
+  return text;
 }
 
-// One definition: the request (a device without the font skips a font's own), the glyph, and
-// its drawing.
-std::string definition(std::string_view request, std::size_t i, int nudge) {
-  return std::string(request) + " " + glyph_text(static_cast<int>(i)) + " " + drawing(i, nudge) +
-         "\n";
+// The marks above a letter: its modifier, if above, then its tone, if above.
+std::string marks_above(const Letter& letter, const std::string& base) {
+  const char modifier = letter.modifier == '^' || letter.modifier == '(' ? letter.modifier : 0;
+  const char tone = letter.tone == '.' ? 0 : letter.tone;
+  if (modifier == 0 && tone == 0) return "";
+  for (const AboveRule& r : ABOVE)
+    if (r.modifier == modifier && r.tone == tone)
+      return (modifier != 0 ? call(r.modifier_mark, base) : "") +
+             (tone != 0 ? call(r.tone_mark, base) : "");
+  return "";
 }
 
-// A few fonts have a letter of their own whose accent ghostscript sets well off the letter's
-// centre. On the printing devices such a letter goes through a glyph of diaset's own, which is
-// the font's letter everywhere but in those fonts, where it is drawn, nudged where the top of
-// the letter is not where its box says (the arms of an italic y, the serif of an italic i).
-// Terminals keep theirs.
-struct OwnLetter {
-  std::string_view font;
-  char base;
-  char tone;
-  int right; // thousandths of an em
-};
-
-// clang-format off
-constexpr OwnLetter OFF_CENTRE[] = {
-    {"TI",  'y', '\'', -130},
-    {"CI",  'i', '\'', -170}, {"CBI", 'i', '\'', -170}, {"CBI", 'A', '\'', -160},
-    {"PI",  'u', '\'',    0}, {"PBI", 'i', '\'', -130}, {"PBI", 'u', '\'',    0},
-    {"PBI", 'Y', '\'',    0},
-    {"NI",  'u', '\'', -160},
-};
-// clang-format on
-
-constexpr std::string_view PRINTING_DEVICES[] = {"ps", "pdf"};
-
-std::string own_glyph(std::size_t i) {
-  return "\\[diaset-own-" + glyph_argument(static_cast<int>(i)) + "]";
-}
-
-std::string redrawn_letters() {
-  std::string text =
-      ".\\\" A font's own letter with its accent off the centre, drawn in that font.\n";
-  bool seen[LETTER_COUNT] = {};
-  for (const OwnLetter& own : OFF_CENTRE) {
-    const auto i = static_cast<std::size_t>(letter_of(own.base, 0, own.tone));
-    if (!seen[i]) {
-      seen[i] = true;
-      for (const std::string_view device : PRINTING_DEVICES)
-        text += ".if '\\*[.T]'" + std::string(device) + "' .char " +
-                glyph_text(static_cast<int>(i)) + " " + own_glyph(i) + "\n";
-      text += ".schar " + own_glyph(i) + " " + glyph_text(static_cast<int>(i)) + "\n";
+std::string own_marks(const Letter& letter, const std::string& base) {
+  std::string text;
+  const char modifier = letter.modifier == '+' || letter.modifier == '-' ? letter.modifier : 0;
+  bool dot = letter.tone == '.';
+  for (const LetterRule& r : OWN_MARKS) {
+    if (r.base != 0 && r.base != letter.base) continue;
+    if ((dot && r.tone == '.') || (modifier != 0 && r.modifier == modifier)) {
+      text += call(r.mark, base);
+      if (r.tone == '.') dot = false;
     }
-    text += ".if F " + std::string(own.font) + " .fschar " + std::string(own.font) + " " +
-            own_glyph(i) + " " + drawing(i, own.right) + "\n";
   }
   return text;
 }
 
+// The drawing of a letter: its bare letter, the measures, and each mark.
+std::string drawing(const Letter& letter) {
+  const std::string base = bare(letter);
+  return "\\[" + base + "]\\\\*[diaset-m " + base + "]" + marks_above(letter, base) +
+         own_marks(letter, base);
+}
+
+// The devices whose fonts lack the accents: terminals in ASCII, Latin-1 or its EBCDIC code page,
+// and the X previewers, whose fonts hold Latin-1.
+struct TextDevice {
+  std::string_view name;
+  bool latin1;
+};
+
+constexpr TextDevice TEXT_DEVICES[] = {{"ascii", false}, {"latin1", true}, {"cp1047", true},
+                                       {"X75", true},    {"X75-12", true}, {"X100", true},
+                                       {"X100-12", true}};
+
+// The letter's VIQR spelling: its base, then its marks ("e^.", "dd").
+std::string viqr(const Letter& letter) {
+  std::string text(1, letter.base);
+  if (letter.modifier == '-')
+    text += letter.base;
+  else if (letter.modifier != 0)
+    text += letter.modifier;
+  if (letter.tone != 0) text += letter.tone;
+  return text;
+}
+
+// The letter in Latin-1 as far as Latin-1 goes: the letter itself, or its vowel with the
+// circumflex, then the tone in VIQR; a horn or breve, which Latin-1 lacks, all in VIQR.
+std::string latin1(const Letter& letter) {
+  const int with_modifier = letter_of(letter.base, letter.modifier, 0);
+  if (letter.modifier != 0 && with_modifier >= 0 &&
+      LETTERS[static_cast<std::size_t>(with_modifier)].code < 0x100)
+    return glyph_text(static_cast<std::size_t>(with_modifier)) + letter.tone;
+  return viqr(letter);
+}
+
+// The text fallbacks; a letter Latin-1 has is the device's own.
+std::string text_definitions(std::string (*text)(const Letter&)) {
+  std::string definitions;
+  for (std::size_t i = 0; i < LETTER_COUNT; ++i)
+    if (text != latin1 || LETTERS[i].code >= 0x100)
+      definitions += ".schar " + glyph_text(i) + " " + text(LETTERS[i]) + "\n";
+  return definitions;
+}
+
 std::string make_definitions() {
   std::string text(DRAWINGS);
-  for (std::size_t i = 0; i < LETTER_COUNT; ++i) text += definition(".schar", i, 0);
-  for (const FontNudge& nudge : FONT_NUDGES)
-    for (std::size_t i = 0; i < LETTER_COUNT; ++i)
-      if (last_mark(LETTERS[i]).mark == nudge.mark)
-        text +=
-            definition(".if F " + std::string(nudge.font) + " .fschar " + std::string(nudge.font),
-                       i, nudge.right);
-  return text + redrawn_letters();
+  for (std::size_t i = 0; i < LETTER_COUNT; ++i)
+    text += ".schar " + glyph_text(i) + " " + drawing(LETTERS[i]) + "\n";
+  // A device whose fonts lack the accents the drawings are made of sets the letters as text a
+  // reader knows. It is named: groff's own fallbacks for a terminal answer a test for a glyph.
+  text += ".\\\" Where the fonts lack the accents: the letters in Latin-1 as far as it goes, else "
+          "VIQR.\n"
+          ".de diaset-viqr\n" +
+          text_definitions(viqr) + "..\n.de diaset-latin1\n" + text_definitions(latin1) + "..\n";
+  for (const TextDevice& device : TEXT_DEVICES)
+    text += ".if '\\*[.T]'" + std::string(device.name) + "' .diaset-" +
+            (device.latin1 ? "latin1" : "viqr") + "\n";
+  return text;
 }
 
 } // namespace
