@@ -17,29 +17,30 @@ namespace {
 // argument put in, where the letter is set. Expressions run left to right, hence the
 // parentheses; a bare number in a motion is taken in ems, hence the u's; and a value in \R
 // that starts with a minus would be taken as a decrement, hence the parentheses around each.
-// Lengths in the arguments are thousandths: of an em, or of the measure named.
+// Lengths in the arguments are thousandths: of an em, or of the measure named. A letter's
+// registers are named for its carrier (the first argument), as a carrier may itself be drawn.
 constexpr std::string_view DRAWINGS =
     R"(.\" Fallback drawings of the Vietnamese letters, for fonts that lack them.
 .\" Measures: the x's height and skew (the font's slant), the letter's top and bottom, and the
 .\" full stop's height, from which the weight of a drawn stroke is taken.
-.ds diaset-m \h'0*\w'x'u'\R'diaset-xh (\\n[rst]>?1)'\R'diaset-xs (\\n[skw])'\h'0*\w'.'u'\R'diaset-p (\\n[rst]-\\n[rsb])'\h'0*\w'\[\\$1]'u'\R'diaset-t (\\n[rst])'\R'diaset-b (0-\\n[rsb]>?0)'
+.ds diaset-m \h'0*\w'x'u'\R'diaset-xh (\\n[rst]>?1)'\R'diaset-xs (\\n[skw])'\h'0*\w'.'u'\R'diaset-p (\\n[rst]-\\n[rsb])'\h'0*\w'\[\\$1]'u'\R'diaset-t\\$1 (\\n[rst])'\R'diaset-b\\$1 (0-\\n[rsb]>?0)'
 .\" A mark above: a font's accent is made to sit over an x, so it is raised by what the letter
 .\" stands above the x, and by a share of what the accent under it (argument 3) rises above the
 .\" x; moved right by a share of that accent's width, and by the slant at the height it is
 .\" raised to.
-.ds diaset-above \h'0*\w'\[\\$3]'u'\R'diaset-r ((\\n[diaset-t]-\\n[diaset-xh])+(\\$4*(\\n[rst]-\\n[diaset-xh])/1000)+(\\$6u*1m/1000u))'\R'diaset-k (\\n[diaset-r]*\\n[diaset-xs]/\\n[diaset-xh]+(\\$5*\w'\[\\$3]'/1000)+(\\$7u*1m/1000u))'\Z'\h'-(\w'\[\\$1]'u+\w'\[\\$2]'u/2u)+\\n[diaset-k]u'\v'-\\n[diaset-r]u'\[\\$2]'
+.ds diaset-above \h'0*\w'\[\\$3]'u'\R'diaset-r\\$1 ((\\n[diaset-t\\$1]-\\n[diaset-xh])+(\\$4*(\\n[rst]-\\n[diaset-xh])/1000)+(\\$6u*1m/1000u))'\R'diaset-k\\$1 (\\n[diaset-r\\$1]*\\n[diaset-xs]/\\n[diaset-xh]+(\\$5*\w'\[\\$3]'/1000)+(\\$7u*1m/1000u))'\Z'\h'-(\w'\[\\$1]'u+\w'\[\\$2]'u/2u)+\\n[diaset-k\\$1]u'\v'-\\n[diaset-r\\$1]u'\[\\$2]'
 .\" Hook above: drawn, a question mark's curl, as heavy as a share of the full stop; its foot
 .\" stands above the letter's top, and above the accent under it as the mark above does.
-.ds diaset-hook \h'0*\w'\[\\$3]'u'\R'diaset-r (\\n[diaset-t]+(\\$4*(\\n[rst]-\\n[diaset-xh])/1000)+(\\$6u*1m/1000u))'\R'diaset-k ((\\n[diaset-r]+(90u*1m/1000u)-(\\n[diaset-xh]/2))*\\n[diaset-xs]/\\n[diaset-xh]+(\\$5*\w'\[\\$3]'/1000)+(\\$7u*1m/1000u))'\R'diaset-w (\\n[diaset-p]*\\$2/1000)'\Z'\h'-(\w'\[\\$1]'u/2u)+\\n[diaset-k]u'\v'-\\n[diaset-r]u'\D't \\n[diaset-w]u'\D'l 0 -0.05m'\D'a 0 -0.065m -0.065m 0'\D't -1''
+.ds diaset-hook \h'0*\w'\[\\$3]'u'\R'diaset-r\\$1 (\\n[diaset-t\\$1]+(\\$4*(\\n[rst]-\\n[diaset-xh])/1000)+(\\$6u*1m/1000u))'\R'diaset-k\\$1 ((\\n[diaset-r\\$1]+(90u*1m/1000u)-(\\n[diaset-xh]/2))*\\n[diaset-xs]/\\n[diaset-xh]+(\\$5*\w'\[\\$3]'/1000)+(\\$7u*1m/1000u))'\R'diaset-w\\$1 (\\n[diaset-p]*\\$2/1000)'\Z'\h'-(\w'\[\\$1]'u/2u)+\\n[diaset-k\\$1]u'\v'-\\n[diaset-r\\$1]u'\D't \\n[diaset-w\\$1]u'\D'l 0 -0.05m'\D'a 0 -0.065m -0.065m 0'\D't -1''
 .\" Dot below: the font's dot accent, its top a gap under the letter's lowest ink (argument 3:
 .\" the share of the letter's depth it hangs under), moved right by a share of the letter's width.
-.ds diaset-below \h'0*\w'\[\\$2]'u'\R'diaset-r (\\n[rst]+(\\$3*\\n[diaset-b]/1000)+(\\$5u*1m/1000u))'\R'diaset-k (0-\\n[diaset-r]*7/8*\\n[diaset-xs]/\\n[diaset-xh]+(\\$4*\w'\[\\$1]'/1000))'\Z'\h'-(\w'\[\\$1]'u+\w'\[\\$2]'u/2u)+\\n[diaset-k]u'\v'\\n[diaset-r]u'\[\\$2]'
+.ds diaset-below \h'0*\w'\[\\$2]'u'\R'diaset-r\\$1 (\\n[rst]+(\\$3*\\n[diaset-b\\$1]/1000)+(\\$5u*1m/1000u))'\R'diaset-k\\$1 (0-\\n[diaset-r\\$1]*7/8*\\n[diaset-xs]/\\n[diaset-xh]+(\\$4*\w'\[\\$1]'/1000))'\Z'\h'-(\w'\[\\$1]'u+\w'\[\\$2]'u/2u)+\\n[diaset-k\\$1]u'\v'\\n[diaset-r\\$1]u'\[\\$2]'
 .\" Horn: the font's comma, its top a length above the letter's (argument 4), its middle a
 .\" length left of the letter's right side (argument 3), so that its tail joins the shoulder.
-.ds diaset-horn \h'0*\w'\[\\$2]'u'\R'diaset-r (\\n[diaset-t]+(\\$4u*1m/1000u)-\\n[rst])'\R'diaset-k (\\n[diaset-r]*\\n[diaset-xs]/\\n[diaset-xh]-(\w'\[\\$2]'/2)-(\\$3u*1m/1000u))'\Z'\h'\\n[diaset-k]u'\v'-\\n[diaset-r]u'\[\\$2]'
+.ds diaset-horn \h'0*\w'\[\\$2]'u'\R'diaset-r\\$1 (\\n[diaset-t\\$1]+(\\$4u*1m/1000u)-\\n[rst])'\R'diaset-k\\$1 (\\n[diaset-r\\$1]*\\n[diaset-xs]/\\n[diaset-xh]-(\w'\[\\$2]'/2)-(\\$3u*1m/1000u))'\Z'\h'\\n[diaset-k\\$1]u'\v'-\\n[diaset-r\\$1]u'\[\\$2]'
 .\" Bar: the macron through the stem, its middle at a share of the letter's height and of the
 .\" x's, and of the letter's width; the macron is taken as thick as half the full stop.
-.ds diaset-bar \h'0*\w'\[\\$2]'u'\R'diaset-r (\\n[rst]-(\\n[diaset-p]/4)-(\\$4*\\n[diaset-t]/1000)-(\\$5*\\n[diaset-xh]/1000))'\R'diaset-k (0-\\n[diaset-r]*\\n[diaset-xs]/\\n[diaset-xh])'\Z'\h'-(\w'\[\\$1]'u*(1000u-\\$3u)/1000u)-(\w'\[\\$2]'u/2u)+\\n[diaset-k]u'\v'\\n[diaset-r]u'\[\\$2]'
+.ds diaset-bar \h'0*\w'\[\\$2]'u'\R'diaset-r\\$1 (\\n[rst]-(\\n[diaset-p]/4)-(\\$4*\\n[diaset-t\\$1]/1000)-(\\$5*\\n[diaset-xh]/1000))'\R'diaset-k\\$1 (0-\\n[diaset-r\\$1]*\\n[diaset-xs]/\\n[diaset-xh])'\Z'\h'-(\w'\[\\$1]'u*(1000u-\\$3u)/1000u)-(\w'\[\\$2]'u/2u)+\\n[diaset-k\\$1]u'\v'\\n[diaset-r\\$1]u'\[\\$2]'
 )";
 
 // How a mark is drawn: which string, the font's glyph for it (for the hook, its weight in
@@ -59,12 +60,12 @@ struct AboveRule {
   Mark tone_mark;
 };
 
-// A tone stacked on a circumflex or breve: the modifier comes down by a share of its own
-// rise, and the tone stands on what is left of it.
-constexpr int CIRCUMFLEX_DOWN = -150;
-constexpr int BREVE_DOWN = -150;
+// The weight of the drawn hook, in thousandths of the font's full stop.
 constexpr int HOOK_WEIGHT = 350;
 
+// A tone stacked on a circumflex or breve stands on the letter that holds it, the font's own
+// where it has one (as a type designer's sits, on the modifier's own ink, not a fixed
+// offset above): lower by a share of what the modifier rises above the x.
 // clang-format off
 constexpr AboveRule ABOVE[] = {
     {0,   '\'', {}, {"above", "aa", "char120", 0, 0, 0, 0}},
@@ -73,23 +74,16 @@ constexpr AboveRule ABOVE[] = {
     {0,   '?',  {}, {"hook", "", "char120", 0, 0, 60, -50}},
     {'^', 0,    {"above", "a^", "char120", 0, 0, 0, 0}, {}},
     {'(', 0,    {"above", "ab", "char120", 0, 0, 0, 0}, {}},
-    {'^', '\'', {"above", "a^", "a^", CIRCUMFLEX_DOWN, 0, 0, 0},
-                {"above", "aa", "a^", 650, 0, 0, 0}},
-    {'^', '`',  {"above", "a^", "a^", CIRCUMFLEX_DOWN, 0, 0, 0},
-                {"above", "ga", "a^", 650, 0, 0, 0}},
-    {'^', '~',  {"above", "a^", "a^", CIRCUMFLEX_DOWN, 0, 0, 0},
-                {"above", "a~", "a^", 650, 0, 0, 0}},
-    {'^', '?',  {"above", "a^", "a^", CIRCUMFLEX_DOWN, 0, 0, 0},
-                {"hook", "", "a^", 1200, 230, -40, -50}},
-    {'(', '\'', {"above", "ab", "ab", BREVE_DOWN, 0, 0, 0},
-                {"above", "aa", "ab", 650, 0, 0, 0}},
-    {'(', '`',  {"above", "ab", "ab", BREVE_DOWN, 0, 0, 0},
-                {"above", "ga", "ab", 650, 0, 0, 0}},
-    {'(', '~',  {"above", "ab", "ab", BREVE_DOWN, 0, 0, 0},
-                {"above", "a~", "ab", 650, 0, 0, 0}},
-    {'(', '?',  {"above", "ab", "ab", BREVE_DOWN, 0, 0, 0},
-                {"hook", "", "ab", 950, 0, 0, -50}},
+    {'^', '\'', {}, {"above", "aa", "a^", -100, 0, 0, 0}},
+    {'^', '`',  {}, {"above", "ga", "a^", -100, 0, 0, 0}},
+    {'^', '~',  {}, {"above", "a~", "a^", -100, 0, 0, 0}},
+    {'^', '?',  {}, {"hook", "", "a^", 450, 230, -40, -50}},
+    {'(', '\'', {}, {"above", "aa", "ab", -100, 0, 0, 0}},
+    {'(', '`',  {}, {"above", "ga", "ab", -100, 0, 0, 0}},
+    {'(', '~',  {}, {"above", "a~", "ab", -100, 0, 0, 0}},
+    {'(', '?',  {}, {"hook", "", "ab", -50, 0, 0, -50}},
 };
+// clang-format on
 
 // Marks of a letter's own: the dot below (y's hangs at the baseline right of its stem, not under
 // its tail), the horn, and the bar of d.
@@ -100,12 +94,13 @@ struct LetterRule {
   Mark mark;
 };
 
+// clang-format off
 constexpr LetterRule OWN_MARKS[] = {
-    {'y', 0,   '.', {"below", "char46", "", 0, 150, 70, 0}},
+    {'y', 0,   '.', {"below", "char46", "", 0, 200, 110, 0}},
     {0,   0,   '.', {"below", "char46", "", 1000, 0, 70, 0}},
-    {'o', '+', 0,   {"horn", "char44", "", 70, 90, 0, 0}},
+    {'o', '+', 0,   {"horn", "char44", "", 70, 75, 0, 0}},
     {'u', '+', 0,   {"horn", "char44", "", 50, 100, 0, 0}},
-    {'O', '+', 0,   {"horn", "char44", "", 130, 100, 0, 0}},
+    {'O', '+', 0,   {"horn", "char44", "", 130, 85, 0, 0}},
     {'U', '+', 0,   {"horn", "char44", "", 40, 130, 0, 0}},
     {'d', '-', 0,   {"bar", "a-", "", 700, 500, 500, 0}},
     {'D', '-', 0,   {"bar", "a-", "", 230, 520, 0, 0}},
@@ -126,6 +121,17 @@ std::string bare(const Letter& letter) {
   return ascii_argument(letter.base);
 }
 
+// The letter a tone is set on: the vowel with its circumflex or breve (the font's own, or its
+// drawing), else the bare letter.
+std::string carrier(const Letter& letter) {
+  if (letter.tone != 0 && (letter.modifier == '^' || letter.modifier == '(')) {
+    const GlyphName& name =
+        GLYPH_NAMES[static_cast<std::size_t>(letter_of(letter.base, letter.modifier, 0))];
+    return std::string(name.data() + 2, 5);
+  }
+  return bare(letter);
+}
+
 void put_word(std::string& text, std::string_view word) {
   text += ' ';
   text += word;
@@ -144,13 +150,16 @@ std::string call(const Mark& m, const std::string& base) {
 
 // The marks above a letter: its modifier, if above, then its tone, if above.
 std::string marks_above(const Letter& letter, const std::string& base) {
-  const char modifier = letter.modifier == '^' || letter.modifier == '(' ? letter.modifier : 0;
+  // Under a dot below, the circumflex or breve is the carrier's own.
+  const char modifier = (letter.modifier == '^' || letter.modifier == '(') && letter.tone != '.'
+                            ? letter.modifier
+                            : 0;
   const char tone = letter.tone == '.' ? 0 : letter.tone;
   if (modifier == 0 && tone == 0) return "";
   for (const AboveRule& r : ABOVE)
     if (r.modifier == modifier && r.tone == tone)
-      return (modifier != 0 ? call(r.modifier_mark, base) : "") +
-             (tone != 0 ? call(r.tone_mark, base) : "");
+      return (r.modifier_mark.form.empty() ? "" : call(r.modifier_mark, base)) +
+             (r.tone_mark.form.empty() ? "" : call(r.tone_mark, base));
   return "";
 }
 
@@ -170,7 +179,7 @@ std::string own_marks(const Letter& letter, const std::string& base) {
 
 // The drawing of a letter: its bare letter, the measures, and each mark.
 std::string drawing(const Letter& letter) {
-  const std::string base = bare(letter);
+  const std::string base = carrier(letter);
   return "\\[" + base + "]\\\\*[diaset-m " + base + "]" + marks_above(letter, base) +
          own_marks(letter, base);
 }
