@@ -160,7 +160,7 @@ TEST(Fallbacks, LeaveAFontsOwnLetterAloneAndDrawWhatAFontLacks) {
   const Case cases[] = {
       {"ps", "TR", "\\[u00FD]", "C'y"},        {"ps", "TI", "\\[u00FD]", "C'y"},
       {"dvi", "TI", "\\[u00FD]", "ty Caa"},    {"ps", "TR", "\\[u1EDD]", "to Cga t,"},
-      {"ps", "TI", "\\[u1EA5]", "ta Ca^ Caa"},
+      {"ps", "TI", "\\[u1EA5]", "C^a Caa"},
   };
   const Scratch s;
   for (const Case& c : cases) {
