@@ -1,10 +1,11 @@
 // Writes deterministic Vietnamese-like VIQR text for the benchmark: syllables built from real
-// onsets, nuclei and codas, tones on most of them, modifiers on about a third, capitals, crossed
-// d, punctuation, a few troff requests and escapes. With "utf8", the same text in UTF-8 (NFC),
-// as troff source: the escapes are troff's own.
+// onsets, nuclei and codas, as the syllable model allows them, tones on most of them, modifiers
+// on about a third, capitals, crossed d, punctuation, a few troff requests and escapes. With
+// "utf8", the same text in UTF-8 (NFC), as troff source: the escapes are troff's own.
 //
 //   diaset_generate SIZE_BYTES FILE [SEED [utf8]]
 #include "letters/letters.hpp"
+#include "syllable/syllable.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -47,16 +48,33 @@ bool is_vowel_or_modifier(char c) {
   return std::string_view("aeiouyAEIOUY^+(").find(c) != std::string_view::npos;
 }
 
+const diaset::WordAutomaton words = diaset::build_word_automaton();
+
+bool is_syllable(std::string_view text) {
+  std::size_t state = 1;
+  for (const char c : text)
+    if (diaset::MODIFIERS.find(c) == std::string_view::npos)
+      state =
+          words.next[state * diaset::WORD_SYMBOLS +
+                     static_cast<std::size_t>(diaset::WORD_SYMBOL[static_cast<unsigned char>(c)])];
+  return (words.ends[state] & diaset::Syllables) != 0;
+}
+
 void syllable(std::string& out, bool capital, bool shout) {
   const std::size_t start = out.size();
-  out += pick(ONSETS);
-  const std::string_view tone = pick(TONES);
-  for (const char c : pick(NUCLEI))
-    if (c == 'T')
-      out += tone;
-    else
-      out += c;
-  out += pick(CODAS);
+  // Picked again until the spelling allows it: text with a slip in every few words would
+  // measure the warnings, not the filter.
+  do {
+    out.resize(start);
+    out += pick(ONSETS);
+    const std::string_view tone = pick(TONES);
+    for (const char c : pick(NUCLEI))
+      if (c == 'T')
+        out += tone;
+      else
+        out += c;
+    out += pick(CODAS);
+  } while (!is_syllable(std::string_view(out).substr(start)));
   if (shout)
     for (std::size_t i = start; i < out.size(); ++i) {
       if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 'a' + 'A');

@@ -5,7 +5,9 @@
 // putting each glyph name's base letter in its place, must leave the input's bytes in order, less
 // the marks and d's it consumed, with every motion out followed by its exact reverse. Read as
 // UTF-8, the input's bytes all come through in order, less our combining marks, with each letter
-// as its base. With warnings on, every output byte is as without them.
+// as its base. With warnings on, every output byte is as without them, and the warnings are
+// those of the byte-by-byte path on the narrowest instruction set, byte for byte, whatever the
+// path and the blocks.
 #include "cpu/cpu.hpp"
 #include "driver/scan.hpp"
 #include "letters/letters.hpp"
@@ -153,6 +155,38 @@ std::string skeleton(std::string_view text) {
   return kept;
 }
 
+std::string warned;
+void keep_warnings(const char* data, std::size_t size) { warned.append(data, size); }
+
+// Renders with warnings on, in both input forms, checking that they change no output byte and
+// are the same on every path and in blocks of any size.
+void check_warnings(std::string_view input) {
+  diaset::warning_writer = keep_warnings;
+  const bool wide = diaset::wide_vectors, widest = diaset::widest_vectors;
+  for (const auto form : {diaset::InputForm::Viqr, diaset::InputForm::Utf8}) {
+    diaset::input_form = form;
+    const std::string quiet = diaset::render_bytes(input);
+    diaset::warnings_on = true;
+    diaset::wide_vectors = diaset::widest_vectors = false;
+    warned.clear();
+    if (diaset::render_bytes(input, 1) != quiet) fail("warnings change the output");
+    const std::string slow = warned;
+    for (const int set : {0, 1, 2}) {
+      diaset::wide_vectors = set >= 1 && wide;
+      diaset::widest_vectors = set >= 2 && widest;
+      for (const std::size_t block : {std::size_t{3}, std::size_t{64}, SIZE_MAX}) {
+        warned.clear();
+        if (diaset::render_bytes(input, block) != quiet) fail("warnings change the output");
+        if (warned != slow) fail("the warnings depend on the path or the blocks");
+      }
+    }
+    diaset::warnings_on = false;
+  }
+  diaset::wide_vectors = wide;
+  diaset::widest_vectors = widest;
+  diaset::input_form = diaset::InputForm::Viqr;
+}
+
 // Renders in one letter form, checking what holds in every form.
 std::string render_checked(std::string_view input, diaset::LetterForm form) {
   diaset::letter_form = form;
@@ -173,13 +207,6 @@ std::string render_checked(std::string_view input, diaset::LetterForm form) {
 
 } // namespace
 
-// The warnings go nowhere: only what they do to the output matters here.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  diaset::warning_stream = std::fopen("/dev/null", "w");
-  if (diaset::warning_stream == nullptr) std::abort();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   // The same bytes as UTF-8.
@@ -195,11 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fail("UTF-8 input does not come through in order between glyph names");
   }
   const std::string drawn = render_checked(input, diaset::LetterForm::Drawn);
-  // Warnings change no output byte, whatever the blocks.
-  diaset::warnings_on = true;
-  for (const std::size_t block : {std::size_t{1}, std::size_t{3}, SIZE_MAX})
-    if (diaset::render_bytes(input, block) != drawn) fail("warnings change the output");
-  diaset::warnings_on = false;
+  check_warnings(input);
   const std::string named = render_checked(input, diaset::LetterForm::GlyphName);
   if (input.find('\\') == std::string_view::npos) {
     if (without_consumables(strip_marks(drawn)) != without_consumables(input))

@@ -6,12 +6,13 @@
 namespace {
 
 const std::string ACUTE_A = R"(a\h'-0.50m'\z\'\h'0.50m')";
+const std::string PIPES = "To read a pipe, name it /dev/stdin: ... | diaset /dev/stdin\n";
 
 TEST(Command, NoFileIsAUsageError) {
   const Scratch s;
   const Outcome r = s.run("$DIASET");
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Usage: diaset filename\n");
+  EXPECT_EQ(r.err, "Usage: diaset filename\n" + PIPES);
   EXPECT_EQ(r.status, 2);
 }
 
@@ -19,7 +20,7 @@ TEST(Command, TakesOptionsBeforeTheFiles) {
   const Scratch s;
   s.write("in", "a'\n");
   s.write("-g", "x\n");
-  const std::string usage = "Usage: diaset [-gqu] [--] filename...\n";
+  const std::string usage = "Usage: diaset [-gqu] [--] filename...\n" + PIPES;
   struct Case {
     std::string command, out, err;
     int status;
@@ -28,7 +29,7 @@ TEST(Command, TakesOptionsBeforeTheFiles) {
       {"$DIASET -x in", "", "diaset: unknown option -x\n" + usage, 2},
       {"$DIASET -gz in", "", "diaset: unknown option -z\n" + usage, 2},
       {"$DIASET --bogus in", "", "diaset: unknown option --bogus\n" + usage, 2},
-      {"$DIASET -g", "", "Usage: diaset filename\n", 2},
+      {"$DIASET -g", "", "Usage: diaset filename\n" + PIPES, 2},
       {"$DIASET --version", "diaset 0.1\n", "", 0},
       // After --, and after the first file, every word is a file.
       {"$DIASET -- -g", "x\n", "", 0},
@@ -41,15 +42,17 @@ TEST(Command, TakesOptionsBeforeTheFiles) {
     EXPECT_EQ(r.err, c.err) << c.command;
     EXPECT_EQ(r.status, c.status) << c.command;
   }
-  // --help names every option; --macros is what -g writes first.
+  // --help names every option, and how to read a pipe; --macros is what -g writes first, before
+  // the file's name.
   const Outcome help = s.run("$DIASET --help");
   EXPECT_EQ(help.status, 0);
   for (const char* option : {"-g", "-q", "-u", "--macros", "--help", "--version", "--"})
     EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
+  EXPECT_TRUE(help.out.ends_with("\n" + PIPES)) << help.out;
   const Outcome macros = s.run("$DIASET --macros");
   const Outcome glyphs = s.run("$DIASET -g in");
   EXPECT_EQ(macros.status, 0);
-  EXPECT_EQ(glyphs.out, macros.out + "\\[u00E1]\n");
+  EXPECT_EQ(glyphs.out, macros.out + ".if \\n(.x .lf 1 in\n\\[u00E1]\n");
 }
 
 TEST(Command, FiltersOneFile) {
@@ -126,6 +129,34 @@ TEST(Command, SkipsAnInputThatIsTheOutput) {
   // Another name for the same file is the same file; a device is never one.
   EXPECT_EQ(s.run("ln f h && $DIASET h >>f").status, 1);
   EXPECT_EQ(s.run("$DIASET /dev/null >/dev/null").status, 0);
+}
+
+TEST(Command, WritesNothingWhenNoFileIsFiltered) {
+  // f holds slips, each warned of with a quote of it: filtered into standard error, it would
+  // warn of its own warnings until the disk is full.
+  const std::string text = "ba'o. \\fB\n";
+  struct Case {
+    std::string command, out, err, f;
+  };
+  const Case cases[] = {
+      {"$DIASET -g f >>f", "", "Input file f is the output\n", text},
+      {"$DIASET -g f 1<>f", "", "Input file f is the output\n", text},
+      // The message goes where standard error was sent: into f, after what it held.
+      {"$DIASET f 2>>f", "", "", text + "Input file f is the standard error\n"},
+      {"$DIASET -gq f 2>>f", "", "", text + "Input file f is the standard error\n"},
+      {"$DIASET -g nosuch", "", "Cannot open file nosuch\n", text},
+      {"mkdir -p folder && $DIASET -g folder nosuch", "",
+       "Cannot read file folder\nCannot open file nosuch\n", text},
+  };
+  for (const Case& c : cases) {
+    const Scratch s;
+    s.write("f", text);
+    const Outcome r = s.run(c.command);
+    EXPECT_EQ(r.out, c.out) << c.command;
+    EXPECT_EQ(r.err, c.err) << c.command;
+    EXPECT_EQ(r.status, 1) << c.command;
+    EXPECT_EQ(read_file(s.path("f")), c.f) << c.command;
+  }
 }
 
 TEST(Command, WaitsOnANonBlockingOutputThatIsFull) {

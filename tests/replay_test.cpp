@@ -77,73 +77,84 @@ TEST(Replay, EveryStepFitsItsCopies) {
   }
 }
 
+std::string warned;
+void keep_warnings(const char* data, std::size_t size) { warned.append(data, size); }
+
 // Renders with warnings on; the warnings are returned after the output.
 std::string render_warned(const std::string& text, std::size_t block) {
-  std::FILE* const warnings = std::tmpfile();
-  EXPECT_NE(warnings, nullptr);
-  diaset::warning_stream = warnings;
+  warned.clear();
+  const diaset::BlockWriter writer = diaset::warning_writer;
+  diaset::warning_writer = keep_warnings;
   diaset::warnings_on = true;
-  std::string both = render_bytes(text, block) + "\n--- warnings:\n";
+  const std::string out = render_bytes(text, block);
   diaset::warnings_on = false;
-  diaset::warning_stream = stderr;
-  std::rewind(warnings);
-  for (int c; (c = std::fgetc(warnings)) != EOF;) both += static_cast<char>(c);
-  std::fclose(warnings);
-  return both;
+  diaset::warning_writer = writer;
+  return out + "\n--- warnings:\n" + warned;
 }
 
-TEST(Replay, EveryInstructionSetWritesAndWarnsAlike) {
-  // Every triple holds every escape. Two tones in one run of vowels, each alone in a window of
-  // the map and at a shifting place in its words, make the rest of the slips warned of.
-  std::string text = every_triple();
-  const std::string plain(5000, 'x');
-  for (const char* tones : {"'.", "`?", ".'", "~'", "?."})
-    for (const char* between : {"o", "o^", "uye^", "u+o+", "y", "a("})
-      text += plain + std::string(text.size() % 7, ' ') + "b" + between + tones[0] + "i" +
-              tones[1] + " x" + between + "i\n";
+// Text with every kind of slip, each at a shifting place in the blocks and in the map's words
+// and windows, after plain text of shifting lengths.
+std::string slips() {
+  const char* const kinds[] = {"ba'o. ",     "na`o? ",     "i.e. ",       "address ",
+                               "run dd(1) ", "README.md ", "O'Reilly's ", "\\h'0.5i' ",
+                               "\n.Dd x\n",  "\\fB ",      "\\(em ",      "MA~SO^'U+'NGDU.NG ",
+                               "Vie^.t "};
+  std::string text;
+  for (std::size_t i = 0; i < 120; ++i)
+    text +=
+        std::string(i * 37 % 300, 'x') + (i % 5 == 0 ? "\n" : " ") + kinds[i % std::size(kinds)];
+  return text;
+}
+
+TEST(Replay, EveryInstructionSetAndBlockSizeWarnsAlike) {
+  // The warnings of the byte-by-byte path, on the narrowest instruction set.
   struct Set {
     const char* name;
     bool wide, widest;
   };
   const bool had_wide = diaset::wide_vectors, had_widest = diaset::widest_vectors;
-  const Set wider[] = {{"AVX2", true, false}, {"AVX-512", true, true}};
-  for (const auto form : {diaset::LetterForm::Drawn, diaset::LetterForm::GlyphName}) {
-    diaset::letter_form = form;
-    diaset::wide_vectors = diaset::widest_vectors = false;
-    const std::string sse2 = render_warned(text, SIZE_MAX);
-    EXPECT_NE(sse2.find("a second tone mark in one word"), std::string::npos);
-    EXPECT_NE(sse2.find("the backslash protects nothing"), std::string::npos);
-    for (const Set& set : wider) {
-      if ((set.wide && !had_wide) || (set.widest && !had_widest)) continue;
-      diaset::wide_vectors = set.wide;
-      diaset::widest_vectors = set.widest;
-      const std::string other = render_warned(text, SIZE_MAX);
-      const auto [o, n] = std::mismatch(other.begin(), other.end(), sse2.begin(), sse2.end());
-      EXPECT_TRUE(o == other.end() && n == sse2.end())
-          << set.name << " differs from SSE2 at byte " << (o - other.begin()) << ": "
-          << std::string(o, o + std::min<long>(100, other.end() - o))
-          << "\n---- SSE2: " << std::string(n, n + std::min<long>(100, sse2.end() - n));
+  const Set sets[] = {{"SSE2", false, false}, {"AVX2", true, false}, {"AVX-512", true, true}};
+  for (const std::string& text : {slips(), every_triple().substr(0, 300000)})
+    for (const bool utf8 : {false, true}) {
+      diaset::input_form = utf8 ? diaset::InputForm::Utf8 : diaset::InputForm::Viqr;
+      diaset::wide_vectors = diaset::widest_vectors = false;
+      const std::string slow = render_warned(text, 1);
+      for (const Set& set : sets) {
+        if ((set.wide && !had_wide) || (set.widest && !had_widest)) continue;
+        diaset::wide_vectors = set.wide;
+        diaset::widest_vectors = set.widest;
+        for (const std::size_t block : {2u, 3u, 7u, 64u, 1000u, 4096u, 65536u, 0u}) {
+          const std::string other = render_warned(text, block == 0 ? SIZE_MAX : block);
+          const auto [o, n] = std::mismatch(other.begin(), other.end(), slow.begin(), slow.end());
+          EXPECT_TRUE(o == other.end() && n == slow.end())
+              << set.name << ", blocks of " << block << ", differs at byte " << (o - other.begin())
+              << ": " << std::string(o, o + std::min<long>(100, other.end() - o))
+              << "\n---- byte by byte: " << std::string(n, n + std::min<long>(100, slow.end() - n));
+        }
+      }
     }
-  }
-  diaset::letter_form = diaset::LetterForm::Drawn;
+  diaset::input_form = diaset::InputForm::Viqr;
   diaset::wide_vectors = had_wide;
   diaset::widest_vectors = had_widest;
+  // Every kind of warning is among them.
+  const std::string warned = render_warned(slips(), 1);
+  for (const char* kind : {"a second tone mark", "which is no Vietnamese word", "number's unit",
+                           "request's name", "the backslash protects nothing", "left unsaid"})
+    EXPECT_NE(warned.find(kind), std::string::npos) << kind;
 }
 
 TEST(Replay, FindsASecondToneWhereverTheMapsWindowsAndTheBlocksEnd) {
-  // The tone of "o." past the end of a window of the map, or of the bytes the fast path takes
-  // from a block, with the tone of "a'" before it in the same run.
+  // A slip at every place around the end of a window of the map, of the bytes the fast path
+  // takes from a block, of the warnings' own parts, and of the 64-byte words of the map.
   std::vector<std::size_t> places;
-  for (std::size_t at = 4096 - 8; at <= 4096 + 8; ++at) places.push_back(at);
-  for (std::size_t at = 65536 - 56; at <= 65536 - 40; ++at) places.push_back(at);
+  for (const std::size_t end : {64u, 4096u, 16384u, 65536u})
+    for (std::size_t at = end - 60; at <= end + 8; ++at) places.push_back(at);
   for (const std::size_t at : places) {
     const std::string text = std::string(at - 4, 'x') + " ba'o. x\n" + std::string(300, 'y');
     const std::string both = render_warned(text, 65536);
-    std::size_t found = 0;
-    for (std::size_t p = both.find("second tone"); p != std::string::npos;
-         p = both.find("second tone", p + 1))
-      ++found;
-    EXPECT_EQ(found, 1u) << "with the o at byte " << at;
+    EXPECT_NE(both.find("warning: a second tone mark in one word: \"ba'o.\""), std::string::npos)
+        << "with the o at byte " << at;
+    EXPECT_EQ(both.find("warning:", both.find("warning:") + 1), std::string::npos);
   }
 }
 

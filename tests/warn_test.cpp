@@ -1,6 +1,7 @@
-// Warnings for likely mistakes in VIQR: each on standard error with its file and line, and
-// nothing else changed.
+// Warnings for likely mistakes: each on standard error with its file and line, and nothing else
+// changed.
 #include "run.hpp"
+#include "syllable/syllable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,20 @@
 
 namespace {
 
-const std::string SECOND_DOT = "; write \\. for a literal mark\n";
-
 std::string warning(int line, const std::string& text) {
   return "diaset: in:" + std::to_string(line) + ": warning: " + text + "\n";
+}
+
+std::string no_word(int line, const std::string& typed, const std::string& read,
+                    const std::string& literal,
+                    const std::string& what = "which is no Vietnamese word") {
+  return warning(line, "\"" + typed + "\" reads as \"" + read + "\", " + what + "; write \"" +
+                           literal + "\" if the marks are meant literally");
+}
+
+std::string second_tone(int line, const std::string& word, char tone) {
+  return warning(line, "a second tone mark in one word: \"" + word + "\"; write \\" + tone +
+                           " for a literal mark");
 }
 
 std::string escape_warning(int line, char c) {
@@ -21,61 +32,118 @@ std::string escape_warning(int line, char c) {
                            c + "\"");
 }
 
-TEST(Warnings, EachPitfallGivesOneWarningAndChangesNoByte) {
-  struct Case {
-    std::string input;
-    std::string warnings;
-  };
-  const Case cases[] = {
-      {"Ho^m nay ba'o.\n",
-       warning(1, "a second tone mark in one word: \"ba'o.\"; write \\. for a literal mark")},
-      {"x\nna`o?\n",
-       warning(2, "a second tone mark in one word: \"na`o?\"; write \\? for a literal mark")},
-      {"i.e. tra^`n\n",
-       warning(1, "a second tone mark in one word: \"i.e.\"; write \\. for a literal mark")},
-      {"\\fBx\\fP\n", escape_warning(1, 'f') + escape_warning(1, 'f')},
-      {"a\n\\(em \\& .\\\"\n",
-       escape_warning(2, '(') + escape_warning(2, '&') + escape_warning(2, '"')},
-      {"x Vi\xE1\xBB\x87t Nam\n\xC4\x91i\n",
-       warning(1, "this reads as UTF-8 Vietnamese, not VIQR; read UTF-8 input with diaset -u")},
-      // The same, long enough for the fast path, after a slip on the line before.
-      {"\n\nba'o. " + std::string(80, 'x') + "\n\xE1\xBB\x87 " + std::string(80, 'y') + "\n",
-       warning(3, "a second tone mark in one word: \"ba'o.\"; write \\. for a literal mark") +
-           warning(4, "this reads as UTF-8 Vietnamese, not VIQR; read UTF-8 input with diaset -u")},
-      // What is written as meant gives none: escapes that protect, one tone to a syllable,
-      // tones in syllables written together, and doubled backslashes.
-      {"ba'o\\. Ta.i sao\\? a\\' a^\\' \\dd \\\\fB \\\\(em .\\\\\" x.\n", ""},
-      {"DDIE^`UKHIE^?N TU+`KHO'A ma'y o+?o+~a la^`n(ma(.\n", ""},
-      {"ca'ch vie^'t. Ngu+o+`i ta ddi.\n", ""},
-  };
+const std::string UTF8_IN_VIQR =
+    "this reads as UTF-8 Vietnamese, not VIQR; read UTF-8 input with diaset -u";
+
+struct Case {
+  std::string input;
+  std::string warnings;
+};
+
+// Runs each case as a file of its own, with and without -q: the warnings are as given, and
+// the output and the status are the same either way.
+void expect_warnings(const Case* cases, std::size_t count, const std::string& options) {
   const Scratch s;
-  for (const Case& c : cases) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const Case& c = cases[i];
     s.write("in", c.input);
-    const Outcome warned = s.run("$DIASET in");
-    const Outcome quiet = s.run("$DIASET -q in");
+    const Outcome warned = s.run("$DIASET " + options + " in");
+    const Outcome quiet = s.run("$DIASET -q " + options + " in");
     EXPECT_EQ(warned.err, c.warnings) << c.input;
     EXPECT_EQ(quiet.err, "") << c.input;
     EXPECT_EQ(warned.out, quiet.out) << c.input;
     EXPECT_EQ(warned.status, 0) << c.input;
-    // In UTF-8 no ASCII byte is a mark, nor the backslash the input's own.
-    EXPECT_EQ(s.run("$DIASET -u in").err, "") << c.input;
   }
 }
 
-TEST(Warnings, TheExampleAndAFastPathTextGiveNone) {
+TEST(Warnings, EachSlipGivesOneWarning) {
+  const Case cases[] = {
+      // Words that marks and crossed d's make no Vietnamese of.
+      {"Please address the middle ladder\n", no_word(1, "address", "ađress", "ad\\dress") +
+                                                 no_word(1, "middle", "miđle", "mid\\dle") +
+                                                 no_word(1, "ladder", "lađer", "lad\\der")},
+      {"x\nrun dd(1)\n", no_word(2, "dd", "đ", "d\\d")},
+      {"e.g. README.md\n",
+       no_word(1, "e.g", "ẹg", "e\\.g") + no_word(1, "README.md", "READMẸmd", "README\\.md")},
+      {"see example.org, O'Reilly's\n", no_word(1, "example.org", "examplẹorg", "example\\.org") +
+                                            no_word(1, "O'Reilly's", "ÓReillýs", "O\\'Reilly\\'s")},
+      // A second tone in one run of vowels, where it is punctuation.
+      {"Ho^m nay ba'o.\n", second_tone(1, "ba'o.", '.')},
+      {"x\nna`o?\n", second_tone(2, "na`o?", '?')},
+      {"i.e. tra^`n\n", second_tone(1, "i.e.", '.')},
+      // troff's own syntax: a unit after a number, a crossed d in a request's name.
+      {"\\\\h'0.5i'x\n",
+       no_word(1, "\\\\h'0.5i'", "\\\\h'0.5í", "\\\\h'0.5i\\'", "a mark on a number's unit")},
+      {".sp 2i.\n", no_word(1, ".sp 2i.", ".sp 2ị", ".sp 2i\\.", "a mark on a number's unit")},
+      {".Dd $Mdocdate$\n", no_word(1, ".Dd", ".Đ", ".D\\d", "a crossed d in a request's name")},
+      // A backslash that protects nothing.
+      {"\\fBx\\fP\n", escape_warning(1, 'f') + escape_warning(1, 'f')},
+      {"a\n\\(em \\& .\\\"\n",
+       escape_warning(2, '(') + escape_warning(2, '&') + escape_warning(2, '"')},
+      // UTF-8 letters: first, once, and with no advice on backslashes.
+      {"\\fB x\nVi\xE1\xBB\x87t Nam \xC4\x91i\nba'o.\n",
+       warning(2, UTF8_IN_VIQR) + second_tone(3, "ba'o.", '.')},
+      // The same, long enough for the fast path, after a slip on the line before.
+      {"\n\nba'o. " + std::string(80, 'x') + "\n\xE1\xBB\x87 " + std::string(80, 'y') + "\n",
+       warning(4, UTF8_IN_VIQR) + second_tone(3, "ba'o.", '.')},
+  };
+  expect_warnings(cases, std::size(cases), "");
+}
+
+TEST(Warnings, ValidTextGivesNone) {
+  const Case cases[] = {
+      // Escapes that protect, one tone to a syllable, doubled backslashes.
+      {"ba'o\\. Ta.i sao\\? a\\' a^\\' \\dd \\\\fB \\\\(em .\\\\\" x.\n", ""},
+      {"ca'ch vie^'t. Ngu+o+`i ta ddi. Nguye^~n Va(n Thu+o+`ng, Khuye^'n, tho+`i, qua^`n.\n", ""},
+      // Syllables run together in capitals, and across changes of case.
+      {"MA~SO^'U+'NGDU.NG DDIE^`UKHIE^?N TU+`KHO'A ma'y o+?o+~a la^`n(ma(.\n", ""},
+      {"%sDDa^y TIE^`N_TO^'ab Vie^.tNam\n", ""},
+      // Loanwords with hyphens, abbreviations, the letter named.
+      {"O^-xtra^y-li-a, Ma't-xco+-va, ra-ddi-o^, ki-lo^-me't; tbi`nh, DD.SO^', TDD; chu+~ dd:\n",
+       ""},
+      // troff: requests, escapes with names, comments, numbers without marks.
+      {".TH VI^E.T 1\n.B Tie^'ng\n\\\\fBVie^.t\\\\fP \\\\f(BIna`y\\\\fP \\\\[u1EC7] \\\\*[ddi]\n"
+       ".\\\\\" ba'o. e.g.\n.sp 0.5i\n",
+       ""},
+  };
+  expect_warnings(cases, std::size(cases), "");
+}
+
+TEST(Warnings, ReadAsUtf8OnlyVIQRWithoutUtf8LettersIsWarnedOf) {
+  const std::string hint = "\"Vie^.t\" reads as VIQR, not UTF-8; read VIQR input without -u";
+  const Case cases[] = {
+      {"x\nTie^'ng Vie^.t co' da^'u.\nNgu+o+`i\n", warning(2, "\"Tie^'ng\" reads as VIQR, not "
+                                                              "UTF-8; read VIQR input without -u")},
+      {"a\\fBb\\fP\n\nVie^.t\n", warning(3, hint)},
+      // English punctuation after vowels is no VIQR; nor is VIQR beside UTF-8 letters.
+      {"e.g. I'm here? Go. a+b\n", ""},
+      {"Vie^.t Vi\xE1\xBB\x87t\n", ""},
+  };
+  expect_warnings(cases, std::size(cases), "-u");
+}
+
+TEST(Warnings, TheExamplesAndTheCorpusGiveNone) {
   const Scratch s;
   std::string text = read_file(std::string(DIASET_SOURCE_DIR) + "/examples/sample.viqr");
   for (int i = 0; i < 200; ++i) text += "Mu`a thu Ha` No^.i, ddu+o+`ng pho^' \\\\fBvui\\\\fP.\n";
   s.write("in", text);
-  const Outcome r = s.run("$DIASET in >/dev/null");
+  Outcome r = s.run("$DIASET in >/dev/null");
+  EXPECT_EQ(r.err, "");
+  r = s.run("$DIASET -u '" + std::string(DIASET_SOURCE_DIR) + "/examples/sample.utf8' >/dev/null");
+  EXPECT_EQ(r.err, "");
+  // Real Vietnamese text, where the tree has it beside it.
+  const std::string corpus = std::string(DIASET_SOURCE_DIR) + "/../shared/corpus/messages.";
+  if (read_file(corpus + "viqr").empty()) GTEST_SKIP() << "no corpus beside the tree";
+  r = s.run("$DIASET '" + corpus + "viqr' >/dev/null && $DIASET -u '" + corpus +
+            "utf8' >/dev/null");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
 }
 
 TEST(Warnings, CountLinesAcrossReadBlocksAndFromOneInEachFile) {
-  // Lines of plain text, long enough for several read blocks, with a pitfall at chosen lines:
-  // in the fast path, and with its vowel the last byte of a block and its tone the first of
-  // the next.
+  // Lines of plain text, long enough for several read blocks, with a slip at chosen lines: in
+  // the fast path, and with its vowel the last byte of a block and its tone the first of the
+  // next.
   const std::size_t block = 64 * 1024;
   std::string text;
   int line = 1;
@@ -98,14 +166,49 @@ TEST(Warnings, CountLinesAcrossReadBlocksAndFromOneInEachFile) {
   s.write("in", text);
   s.write("second", "\n\nba'o.\n");
   const Outcome r = s.run("$DIASET in second in >/dev/null");
-  const std::string dot = "a second tone mark in one word: ";
   const auto at = [&](const std::string& file, int n, const std::string& word, char tone) {
-    return "diaset: " + file + ":" + std::to_string(n) + ": warning: " + dot + "\"" + word +
-           "\"; write \\" + tone + " for a literal mark\n";
+    return "diaset: " + file + ":" + std::to_string(n) + ": warning: a second tone mark in one " +
+           "word: \"" + word + "\"; write \\" + tone + " for a literal mark\n";
   };
   const std::string in = at("in", first, "ba'o.", '.') + at("in", straddling, "ba'o.", '.') +
                          at("in", last, "na`o?", '?');
   EXPECT_EQ(r.err, in + at("second", 3, "ba'o.", '.') + in);
+}
+
+TEST(Warnings, AMillionSlipsGiveABoundedCount) {
+  const Scratch s;
+  Outcome r = s.run("yes \"ba'o. \\\\fB\" | head -n 1000000 >in && $DIASET in >/dev/null");
+  // The first hundred, then one line for the rest; the advice on backslashes counts apart.
+  const std::string first = second_tone(1, "ba'o.", '.') + escape_warning(1, 'f');
+  EXPECT_EQ(r.err.substr(0, first.size()), first);
+  const std::string tail = "diaset: in: warning: 1999900 more warnings left unsaid\n";
+  ASSERT_GE(r.err.size(), tail.size());
+  EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 101);
+}
+
+// The model itself: syllables it spells end where a word may, and words of other tongues do not.
+TEST(Syllables, TheModelTakesVietnameseAndNotItsLookalikes) {
+  const diaset::WordAutomaton words = diaset::build_word_automaton();
+  const auto ends = [&](const std::string& text) {
+    std::size_t state = 1;
+    for (const char c : text)
+      if (diaset::MODIFIERS.find(c) == std::string_view::npos)
+        state =
+            words
+                .next[state * diaset::WORD_SYMBOLS +
+                      static_cast<std::size_t>(diaset::WORD_SYMBOL[static_cast<unsigned char>(c)])];
+    return words.ends[state];
+  };
+  for (const char* good : {"nghie^`ng", "khuya", "ngoe^'o", "thuo+?", "qua^`n", "gi`", "gia'",
+                           "hoa`", "ho`a", "thu?y", "thuy?", "DDu+o+`ng", "Nguye^~n", "ke^'t",
+                           "tu+o+ngddu+o+ng", "xoong", "oa`m", "xtra^y", "xco+"})
+    EXPECT_TRUE((ends(good) & diaset::Syllables) != 0) << good;
+  // A run of syllables may split where a word does not (ba'o. is ba' and o.), and consonants
+  // alone are an abbreviation (ngh); these make no run at all.
+  for (const char* bad : {"ce", "ki'x", "a'ddress", "e.g", "dd", "o'r", "sparse."})
+    EXPECT_FALSE((ends(bad) & diaset::Syllables) != 0) << bad;
+  EXPECT_TRUE((ends("dd") & diaset::Abbreviated) != 0);
 }
 
 } // namespace

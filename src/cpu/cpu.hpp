@@ -5,9 +5,12 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // Functions built for AVX2 (with BMI) or AVX-512 (VBMI2), called only where the flags below
-// say the processor has them.
+// say the processor has them. A build without AVX-512 (DIASET_NO_AVX512) measures the AVX2
+// path on a processor that has both.
 #define DIASET_AVX2 __attribute__((target("avx2,bmi,bmi2")))
+#if !defined(DIASET_NO_AVX512)
 #define DIASET_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi2,avx2,bmi,bmi2")))
+#endif
 #endif
 
 namespace diaset {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,9 +25,9 @@ namespace {
   std::exit(1);
 }
 
-// Waits until standard output, left non-blocking by whoever handed it down, takes more.
-bool output_ready() {
-  pollfd out{STDOUT_FILENO, POLLOUT, 0};
+// Waits until a descriptor, left non-blocking by whoever handed it down, takes more.
+bool ready(int fd) {
+  pollfd out{fd, POLLOUT, 0};
   while (poll(&out, 1, -1) < 0)
     if (errno != EINTR) return false;
   return true;
@@ -39,8 +40,22 @@ void write_stdout(const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t put = write(STDOUT_FILENO, data, size);
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && output_ready()) continue;
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ready(STDOUT_FILENO)) continue;
     if (put <= 0) output_failed();
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+}
+
+// Warnings wait on a full non-blocking standard error as the output does, so that none is
+// lost; one that cannot be written at all is given up, as neither the output nor the exit
+// status depends on it.
+void write_stderr(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t put = write(STDERR_FILENO, data, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ready(STDERR_FILENO)) continue;
+    if (put <= 0) return;
     data += put;
     size -= static_cast<std::size_t>(put);
   }
@@ -52,15 +67,51 @@ void complain(const char* format, const char* name) {
   std::fprintf(stderr, format, name);
 }
 
-// The regular file standard output writes to, if it is one: filtering it into itself would
-// grow it until the disk is full.
-struct stat output_file;
-bool output_is_file = false;
+// The regular files standard output and standard error write to, where they are: filtering
+// either into itself would grow it until the disk is full, the output by its own text, standard
+// error by a warning that quotes a slip and so warns again.
+struct Destination {
+  int fd;
+  const char* message; // why an input that is this file is refused
+  struct stat file;
+  bool is_file;
+};
 
-bool is_output(int fd) {
+Destination destinations[] = {
+    {STDOUT_FILENO, "Input file %s is the output\n", {}, false},
+    {STDERR_FILENO, "Input file %s is the standard error\n", {}, false},
+};
+
+void find_destinations() {
+  for (Destination& d : destinations)
+    d.is_file = fstat(d.fd, &d.file) == 0 && S_ISREG(d.file.st_mode);
+}
+
+// Why an open input is not filtered, or nullptr if it is: a folder cannot be read, and the
+// destinations are never read.
+const char* refusal(int fd) {
   struct stat in;
-  return output_is_file && fstat(fd, &in) == 0 && in.st_dev == output_file.st_dev &&
-         in.st_ino == output_file.st_ino;
+  if (fstat(fd, &in) != 0 || S_ISDIR(in.st_mode)) return "Cannot read file %s\n";
+  for (const Destination& d : destinations)
+    if (d.is_file && in.st_dev == d.file.st_dev && in.st_ino == d.file.st_ino) return d.message;
+  return nullptr;
+}
+
+// With -g the prologue goes first, once, but only before a file's text: a run whose every file
+// failed writes nothing, and one whose input is its output leaves it as it was. Each file then
+// starts on a line of its own that tells groff its name, so troff's warnings name its lines.
+bool prologue_written = false;
+
+void start_file(const char* name) {
+  if (letter_form != LetterForm::GlyphName) return;
+  if (!prologue_written) {
+    const std::string_view text = prologue();
+    put_long_text(text.data(), text.size());
+    prologue_written = true;
+  }
+  if (!output_ends_line()) put_byte('\n');
+  const std::string line = file_start(name);
+  put_long_text(line.data(), line.size());
 }
 
 bool filter_file(const char* name) {
@@ -69,17 +120,16 @@ bool filter_file(const char* name) {
     complain("Cannot open file %s\n", name);
     return false;
   }
-  if (is_output(fd)) {
+  if (const char* why = refusal(fd)) {
     close(fd);
-    complain("Input file %s is the output\n", name);
+    complain(why, name);
     return false;
   }
+  start_file(name);
   open_input_fd(fd);
-  if (warnings_on) {
-    start_warnings(name);
-    input.before_refill = block_ends;
-  }
+  if (warnings_on) start_warnings(name, input_form == InputForm::Utf8);
   scan_input();
+  if (warnings_on) finish_warnings();
   close(fd);
   if (input_failed()) {
     complain("Cannot read file %s\n", name);
@@ -88,8 +138,13 @@ bool filter_file(const char* name) {
   return true;
 }
 
-constexpr const char* HELP = R"(Usage: diaset [-gqu] [--] filename...
-Writes Vietnamese text, typed in VIQR or with -u in UTF-8, as troff input on
+constexpr const char* USAGE = "Usage: diaset [-gqu] [--] filename...\n";
+
+// Standard input is never read, so a pipe given with no file name meets the usage.
+constexpr const char* PIPES = "To read a pipe, name it /dev/stdin: ... | diaset /dev/stdin\n";
+
+constexpr const char* HELP =
+    R"(Writes Vietnamese text, typed in VIQR or with -u in UTF-8, as troff input on
 standard output.
 
   -g         write each Vietnamese letter as groff's glyph name, after fallback
@@ -98,15 +153,17 @@ standard output.
              word, a backslash that protects nothing, UTF-8 letters)
   -u         read UTF-8 troff input instead of VIQR: only the Vietnamese letters,
              in any normalization form, are changed
-  --macros   print the fallback drawings as a groff macro file, and exit
+  --macros   print what -g writes first as a groff macro file, and exit
   --help     print this help, and exit
   --version  print the version, and exit
   --         end the options: every word after it names a file
+
 )";
 
 int usage_error(const char* format, const char* word) {
   std::fprintf(stderr, format, word);
-  std::fputs("Usage: diaset [-gqu] [--] filename...\n", stderr);
+  std::fputs(USAGE, stderr);
+  std::fputs(PIPES, stderr);
   return 2;
 }
 
@@ -135,7 +192,7 @@ int run_command(int argc, char** argv) {
       ++first;
       break;
     }
-    if (word == "--help") return print_text(HELP);
+    if (word == "--help") return print_text(std::string(USAGE) + HELP + PIPES);
     if (word == "--version") return print_text("diaset " DIASET_VERSION "\n");
     if (word == "--macros") return print_text(prologue());
     if (word.starts_with("--")) return usage_error("diaset: unknown option %s\n", argv[first]);
@@ -158,16 +215,13 @@ int run_command(int argc, char** argv) {
   }
   if (first >= argc) {
     std::fputs("Usage: diaset filename\n", stderr);
+    std::fputs(PIPES, stderr);
     return 2;
   }
-  // Only VIQR has pitfalls: in UTF-8 no ASCII byte is a mark.
-  warnings_on = !quiet && input_form == InputForm::Viqr;
-  output_is_file = fstat(STDOUT_FILENO, &output_file) == 0 && S_ISREG(output_file.st_mode);
+  warnings_on = !quiet;
+  warning_writer = write_stderr;
+  find_destinations();
   start_output(write_stdout);
-  if (letter_form == LetterForm::GlyphName) {
-    const std::string_view text = prologue();
-    put_long_text(text.data(), text.size());
-  }
   bool all_well = true;
   for (int i = first; i < argc; ++i) all_well = filter_file(argv[i]) && all_well;
   finish_output();

@@ -33,15 +33,9 @@ void crossed_d(int d) {
 }
 
 void escape() {
-  // The backslash may end the block at hand: its line, and the byte before it, are taken
-  // before reading on.
-  const unsigned char* const backslash = input.pos - 1;
-  const int before = warnings_on && backslash > input.start ? backslash[-1] : -1;
-  const unsigned long long line = warnings_on ? line_of(backslash) : 0;
   const int next = take_byte();
   if (next < 0) return;
   put_byte(next);
-  if (warnings_on) check_escaped(before, next, line);
 }
 
 std::string* capture;
@@ -60,7 +54,6 @@ void write_crossed_d(int d) {
 }
 
 void scan_byte(int byte) {
-  if (warnings_on) note_byte(input.pos - 1);
   letter_shift = NoShift;
   switch (PATH[static_cast<unsigned char>(byte)]) {
   case Vowel: vowel_path(byte); break;
@@ -93,11 +86,9 @@ std::string render_bytes(std::string_view bytes, std::size_t block) {
   capture = &text;
   start_output(append_capture);
   open_input_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), block);
-  if (warnings_on) {
-    start_warnings("-");
-    input.before_refill = block_ends;
-  }
+  if (warnings_on) start_warnings("-", input_form == InputForm::Utf8);
   scan_input();
+  if (warnings_on) finish_warnings();
   drain_output();
   return text;
 }

@@ -23,6 +23,8 @@ void start_output(BlockWriter writer);
 void drain_output();
 // Puts text that may not fit in what is left of the buffer.
 void put_long_text(const char* text, std::size_t size);
+// Whether the output so far, if any, ends a line.
+bool output_ends_line();
 
 inline void put_byte(int byte) {
   if (output.pos == output.end) drain_output();

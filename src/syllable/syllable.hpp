@@ -1,0 +1,136 @@
+// The Vietnamese syllable: an initial consonant or none, a rhyme (an optional medial, a vowel
+// nucleus, an optional final) and one tone, with the limits the spelling sets on each. A word
+// of VIQR is valid when it splits into such syllables; the word automaton built here says so a
+// byte at a time, over the word's bytes as typed, marks included.
+#pragma once
+
+#include "letters/letters.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace diaset {
+
+// What the word automaton reads: a letter, folded to small, or a tone. A modifier is not read:
+// the model takes every vowel with any modifier the letter table gives it.
+inline constexpr std::size_t WORD_SYMBOLS = 26 + TONES.size();
+
+constexpr std::array<std::int8_t, 256> word_symbols() {
+  std::array<std::int8_t, 256> symbol{};
+  symbol.fill(-1);
+  for (int c = 0; c < 26; ++c) {
+    symbol[static_cast<std::size_t>('a' + c)] = static_cast<std::int8_t>(c);
+    symbol[static_cast<std::size_t>('A' + c)] = static_cast<std::int8_t>(c);
+  }
+  for (std::size_t t = 0; t < TONES.size(); ++t)
+    symbol[static_cast<unsigned char>(TONES[t])] = static_cast<std::int8_t>(26 + t);
+  return symbol;
+}
+
+// Each byte's symbol, or -1 for a byte that is neither a letter nor a tone.
+inline constexpr std::array<std::int8_t, 256> WORD_SYMBOL = word_symbols();
+
+// Which rhymes an initial takes: the spelling writes k, gh and ngh before e, ê and i, and c, g
+// and ng elsewhere; gi and qu hold the rhyme's first letter themselves.
+enum class Takes : unsigned char { Any, Back, Front, G, Gi, Qu };
+
+struct Initial {
+  std::string_view spelling;
+  Takes takes;
+};
+
+// As typed in VIQR, small.
+inline constexpr Initial INITIALS[] = {
+    {"", Takes::Any},      {"b", Takes::Any},  {"c", Takes::Back}, {"ch", Takes::Any},
+    {"d", Takes::Any},     {"dd", Takes::Any}, {"g", Takes::G},    {"gh", Takes::Front},
+    {"gi", Takes::Gi},     {"h", Takes::Any},  {"k", Takes::Any},  {"kh", Takes::Any},
+    {"l", Takes::Any},     {"m", Takes::Any},  {"n", Takes::Any},  {"ng", Takes::Back},
+    {"ngh", Takes::Front}, {"nh", Takes::Any}, {"p", Takes::Any},  {"ph", Takes::Any},
+    {"qu", Takes::Qu},     {"r", Takes::Any},  {"s", Takes::Any},  {"t", Takes::Any},
+    {"th", Takes::Any},    {"tr", Takes::Any}, {"v", Takes::Any},  {"x", Takes::Any},
+};
+
+// The rhymes over the plain vowels, with a * where the tone may stand: after the vowel it sits
+// on, as VIQR types it. Where two stand, either is written (hòa and hoà, thủy and thuỷ). Each
+// vowel may carry any modifier the letter table gives it: real text mistypes modifiers far more
+// often than it needs them told apart, and what this catches, English and troff read as VIQR,
+// shows in its consonants and its runs of vowels. Each rhyme names the finals it takes besides
+// none ("-" first where it must have one). The tone a final allows is not checked either: real
+// text writes "kêt" for "kết".
+struct Rhyme {
+  std::string_view vowels;
+  std::string_view finals;
+};
+
+inline constexpr Rhyme RHYMES[] = {
+    {"a*", "c ch k m n ng nh p t"},
+    {"a*i", ""},
+    {"a*o", ""},
+    {"a*u", ""},
+    {"a*y", ""},
+    {"e*", "c ch m n ng nh p t"},
+    {"e*o", ""},
+    {"e*u", ""},
+    {"i*", "c ch m n nh p t"},
+    {"i*a", ""},
+    {"i*u", ""},
+    {"ie*", "- c m n ng p t"},
+    {"ie*u", ""},
+    {"o*", "c m n ng p t"},
+    {"oo*", "- c ng"},
+    {"o*i", ""},
+    {"u*", "c m n ng p t"},
+    {"u*a", ""},
+    {"u*i", ""},
+    {"u*u", ""},
+    {"uo*", "c m n ng p t"},
+    {"uo*i", ""},
+    {"uo*u", ""},
+    {"y*", ""},
+    {"ye*", "- m n ng t"},
+    {"ye*u", ""},
+    {"o*a*", ""},
+    {"oa*", "- c ch m n ng nh p t"},
+    {"oa*i", ""},
+    {"oa*o", ""},
+    {"oa*y", ""},
+    {"o*e*", ""},
+    {"oe*", "- n t"},
+    {"oe*o", ""},
+    {"ua*", "- n ng t"},
+    {"ua*y", ""},
+    {"ue*", "ch nh"},
+    {"u*y*", ""},
+    {"uy*", "- ch n nh p t"},
+    {"uy*a", ""},
+    {"uy*u", ""},
+    {"uye*", "- n t"},
+};
+
+// A word may start with one consonant before a syllable that has an initial: one that stands
+// for a syllable (tbi`nh for trung bi`nh), or a loanword's cluster (Ô-xtrây-li-a, Mát-xcơ-va).
+// One consonant may also stand alone before punctuation (DD.SO^'), and two or more consonants
+// alone are an abbreviation (TDD). A d is always read with the d after it, so only the crossed d
+// stands alone here.
+inline constexpr std::string_view CONSONANTS[] = {"b", "c", "dd", "f", "g", "h", "j",
+                                                  "k", "l", "m",  "n", "p", "q", "r",
+                                                  "s", "t", "v",  "w", "x", "z"};
+
+// A deterministic automaton over word symbols that accepts a run of one or more valid
+// syllables. State 0 is dead: no run of syllables begins so; state 1 is where a word starts.
+struct WordAutomaton {
+  std::size_t states;
+  std::vector<std::uint16_t> next; // by state * WORD_SYMBOLS + symbol
+  std::vector<std::uint8_t> ends;  // by state: a WordEnd
+};
+
+// Where a word may end: after syllables, or after one consonant that abbreviates a syllable, or
+// is named as a letter, where punctuation follows (DD.SO^', chu+~ dd:).
+enum WordEnd : std::uint8_t { Syllables = 1, Abbreviated = 2 };
+
+WordAutomaton build_word_automaton();
+
+} // namespace diaset

@@ -1,0 +1,176 @@
+// Whole documents through -g, as groff and mandoc read them: man pages keep their header, troff
+// names the user's file and line, compatibility mode sees nothing of the prologue, and no
+// syllable is hyphenated.
+#include "letters/letters.hpp"
+#include "run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string SOURCE = DIASET_SOURCE_DIR;
+const std::string FIXTURES = SOURCE + "/tests/fixtures/";
+const std::string MACROS = "-M '" DIASET_TMAC_DIR "' -mdiaset";
+
+// mandoc's messages without the place it gives them: it reads no .lf, so it counts the
+// prologue's lines too.
+std::string without_places(const std::string& messages) {
+  const std::regex place("^mandoc: [^:]*:([0-9]+:)*");
+  std::istringstream lines(messages);
+  std::string bare;
+  for (std::string line; std::getline(lines, line);)
+    bare += std::regex_replace(line, place, "mandoc:") + "\n";
+  return bare;
+}
+
+std::string quoted(const std::string& word) {
+  std::string q = "'";
+  q += std::regex_replace(word, std::regex("'"), "'\\''");
+  return q += "'";
+}
+
+TEST(ManPages, ReadAsTheirUtf8TwinsInMandocAndGroff) {
+  struct Page {
+    std::string fixture, package;
+  };
+  const Page pages[] = {{"viet.1", "-man"}, {"viet.mdoc", "-mdoc"}};
+  const Scratch s;
+  for (const Page& page : pages) {
+    const std::string utf8 = quoted(FIXTURES + page.fixture + ".utf8");
+    const std::string viqr = quoted(FIXTURES + page.fixture + ".viqr");
+    // Each formatter, and how it reads the UTF-8 page itself.
+    const std::string groff = "groff " + page.package + " -ww -Tutf8 -P-cbou";
+    const std::pair<std::string, std::string> readers[] = {
+        {"mandoc -Tutf8", "mandoc -Tutf8 " + utf8},
+        {groff, groff + " -k -Kutf8 " + utf8},
+    };
+    const Outcome page_lint = s.run("mandoc -Tlint " + utf8 + " 2>&1");
+    for (const std::string& filter : {"$DIASET -g " + viqr, "$DIASET -u -g " + utf8}) {
+      // No lint message the page does not get itself.
+      const Outcome lint = s.run(filter + " | mandoc -Tlint 2>&1");
+      EXPECT_EQ(without_places(lint.out), without_places(page_lint.out)) << filter;
+      // Header, footer and text, exactly as the UTF-8 page reads.
+      for (const auto& [reader, direct] : readers) {
+        const Outcome r = s.run(filter + " | " + reader);
+        EXPECT_EQ(r.err, "") << filter << " | " << reader;
+        EXPECT_EQ(r.out, s.run(direct).out) << filter << " | " << reader;
+        EXPECT_NE(r.out.find("VIET(1)"), std::string::npos) << r.out;
+      }
+    }
+  }
+}
+
+TEST(LineMarkers, NameTheFileAndLineOfTroffsWarnings) {
+  // Each file calls a macro of its own that is not defined, on one line; the file without a last
+  // newline still ends its line.
+  // groff 1.22 and 1.23 name a file up to its first space, 1.24 whole; a byte troff cannot read,
+  // and so a letter holding one, stands as "?".
+  struct File {
+    std::string name, text;
+    int line;
+    std::string named; // as troff names it, a pattern
+  };
+  const File files[] = {
+      {"one.viqr", "Mo^.t\n\n.z1\n", 3, R"(one\.viqr)"},
+      {"two words.viqr", ".z2\nhai", 1, R"(two( words\.viqr)?)"},
+      {"q\"uote's.viqr", "ba\n.z3\n", 2, R"(q"uote's\.viqr)"},
+      {"\"lead", "bo^'n\n\n\n.z4\n", 4, R"("?"lead)"},
+      {"back\\slash.viqr", ".z5\nna(m\n", 1, R"(back\\slash\.viqr)"},
+      {"new\nline.viqr", "sa'u\n.z6\n", 2, R"(new\?line\.viqr)"},
+      {"Vi\xe1\xbb\x87t ti\xe1\xba\xbfng.viqr", "ba?y\n.z7\n", 2,
+       "Vi\\?t( ti\xe1\xba\xbfng\\.viqr)?"},
+  };
+  const Scratch s;
+  std::string names;
+  for (const File& f : files) {
+    s.write(f.name, f.text);
+    names += ' ';
+    names += quoted(f.name);
+  }
+  const Outcome r = s.run("$DIASET -g" + names + " | groff -ww -Tutf8 -P-cbou");
+  EXPECT_EQ(r.status, 0);
+  std::istringstream warnings(r.err);
+  std::string line;
+  for (const File& f : files) {
+    ASSERT_TRUE(std::getline(warnings, line)) << "no warning for " << f.name;
+    const std::regex expected("troff: ?" + f.named + ":" + std::to_string(f.line) +
+                              ": warning: .*not defined");
+    EXPECT_TRUE(std::regex_match(line, expected)) << line << "\nfor " << f.name;
+  }
+  EXPECT_FALSE(std::getline(warnings, line)) << "more than the faults: " << line;
+  // Every text reached the page, the last line of a file apart from the next file's first.
+  std::istringstream page(r.out);
+  std::string words;
+  for (std::string word; page >> word;) words += word + " ";
+  EXPECT_EQ(words, "M\xe1\xbb\x99t hai ba b\xe1\xbb\x91n n\xc4\x83m s\xc3\xa1u b\xe1\xba\xa3y ");
+}
+
+// The text on a page as groff's intermediate output gives it, spaces left out.
+std::string page_text(const std::string& intermediate) {
+  std::string text;
+  std::istringstream commands(intermediate);
+  for (std::string command; std::getline(commands, command);)
+    if (!command.empty() && (command[0] == 't' || command[0] == 'c')) text += command.substr(1);
+  return text;
+}
+
+// A letter in UTF-8: each is below U+0800 or in the block from U+1EA0.
+std::string utf8(char32_t code) {
+  const auto byte = [](char32_t b) { return static_cast<char>(b); };
+  if (code < 0x800) return {byte(0xC0 | code >> 6), byte(0x80 | (code & 0x3F))};
+  return {byte(0xE0 | code >> 12), byte(0x80 | (code >> 6 & 0x3F)), byte(0x80 | (code & 0x3F))};
+}
+
+TEST(CompatibilityMode, SeesNothingOfThePrologue) {
+  // Compatibility mode reads no \[...]: every letter is its name on the page, and nothing else.
+  std::string letters = "BEGIN";
+  std::string names = "BEGIN";
+  for (std::size_t i = 0; i < diaset::LETTER_COUNT; ++i) {
+    letters += ' ';
+    letters += utf8(diaset::LETTERS[i].code);
+    names += std::string(diaset::GLYPH_NAMES[i].data() + 1, diaset::GLYPH_NAMES[i].size() - 1);
+  }
+  const Scratch s;
+  // The mode the document was read in comes back after the prologue.
+  s.write("letters.utf8", letters + " END\n.if !\\n(.C .tm compatibility mode lost\n");
+  for (const std::string device : {"ps", "pdf", "utf8"}) {
+    // groff 1.22's own macros for -Tpdf fail in compatibility mode.
+    if (s.run("groff -C -ww -T" + device + " -z </dev/null").err != "") continue;
+    for (const std::string& command : {std::string("$DIASET -u -g letters.utf8 | groff -C"),
+                                       "groff -k -Kutf8 -C " + MACROS + " letters.utf8"}) {
+      // groff 1.24 warns that the text's own \[ would not port to AT&T troff.
+      const Outcome r =
+          s.run(command + " -ww -T" + device + " -Z >page 2>said; s=$?; " +
+                "grep -v 'escaped .\\[. is not portable' said >&2; cat page; exit $s");
+      EXPECT_EQ(r.err, "") << command << " -T" << device;
+      EXPECT_EQ(r.status, 0) << command << " -T" << device;
+      EXPECT_EQ(page_text(r.out), names + "END") << command << " -T" << device;
+    }
+  }
+}
+
+TEST(Hyphenation, SplitsNoSyllable) {
+  // English patterns split "Latinh" and "nghinh"; the register keeps them, to show they would.
+  const Scratch s;
+  const std::regex split("[[:alpha:]](-|\xe2\x80\x90)\n");
+  const std::string viqr = "'" + FIXTURES + "syllables.viqr'";
+  const std::string utf8 = "'" + FIXTURES + "syllables.utf8'";
+  for (const std::string package : {"-ms", "-man", "-mdoc"})
+    for (const std::string& command : {"$DIASET -g " + viqr + " | groff " + package,
+                                       "groff -k -Kutf8 " + MACROS + " " + package + " " + utf8,
+                                       "groff -k -Kutf8 " + package + " " + MACROS + " " + utf8}) {
+      const std::string narrow = " -rLL=20n -Tutf8 -P-cbou";
+      const Outcome kept = s.run(command + narrow);
+      const Outcome own = s.run(command + " -rdiaset-hyphenate=1" + narrow);
+      EXPECT_EQ(kept.status, 0) << command;
+      EXPECT_FALSE(std::regex_search(kept.out, split)) << command << "\n" << kept.out;
+      EXPECT_TRUE(std::regex_search(own.out, split)) << command << "\n" << own.out;
+    }
+}
+
+} // namespace
