@@ -11,10 +11,12 @@ build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The build's designed twins of groff's fonts are named to groff with -F (a folder groff does not
+# find is no error: without TeX Gyre the fallbacks draw every letter).
 demo: build
 	mkdir -p out
 	$(BUILD)/diaset -g examples/sample.viqr > out/sample.tr
-	groff -ms -Tpdf out/sample.tr > out/sample.pdf
+	groff -F $(BUILD)/site-font -ms -Tpdf out/sample.tr > out/sample.pdf
 	@echo "diaset: rendered examples/sample.viqr to out/sample.pdf"
 
 test: build

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Renders the bundled example with glyph names to out/sample.pdf, the top of its first page to
-# docs/sample.png, and docs/fallbacks.png: a line of letters in three font families, each as
-# the default mode draws it and as groff's fallbacks from -g draw it. Needs groff and pdftoppm
+# Renders the bundled example with glyph names to out/sample.pdf, its letters the designed
+# twins' where the build made them, the top of its first page to docs/sample.png, and
+# docs/fallbacks.png: a line of letters in three font families, each as the default mode draws
+# it and as groff's fallbacks from -g draw it (without the twins). Needs groff and pdftoppm
 # (poppler-utils).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +10,7 @@ build=${BUILD:-build}
 make build BUILD="$build" >/dev/null
 mkdir -p out
 "$build/diaset" -g examples/sample.viqr >out/sample.tr
-groff -ms -ww -Tpdf out/sample.tr >out/sample.pdf
+groff -F "$build/site-font" -ms -ww -Tpdf out/sample.tr >out/sample.pdf
 pdftoppm -png -r 120 -f 1 -l 1 -singlefile -x 90 -y 110 -W 850 -H 700 out/sample.pdf docs/sample
 
 cat >out/letters.viqr <<'LETTERS'

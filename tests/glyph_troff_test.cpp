@@ -2,6 +2,7 @@
 // included.
 #include "letters/letters.hpp"
 #include "run.hpp"
+#include "words.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,35 +16,6 @@ namespace {
 
 const std::string SOURCE = DIASET_SOURCE_DIR;
 
-// The runs of letters in a text that hold a byte past ASCII: the Vietnamese words, in order.
-std::vector<std::string> vietnamese_words(const std::string& text) {
-  std::vector<std::string> words;
-  const std::regex word("[A-Za-z\x80-\xff]+");
-  for (std::sregex_iterator m(text.begin(), text.end(), word), end; m != end; ++m) {
-    const std::string w = m->str();
-    for (const char c : w)
-      if (static_cast<unsigned char>(c) >= 0x80) {
-        words.push_back(w);
-        break;
-      }
-  }
-  return words;
-}
-
-// The text of a troff source, with the words of its requests but not their names, less the
-// title line, whose words go in headers and footers, and less its font escapes.
-std::string text_of(const std::string& source) {
-  std::istringstream lines(source);
-  std::string text;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with(".TH")) continue;
-    if (line.starts_with("."))
-      line.erase(0, line.find(' ') == std::string::npos ? line.size() : line.find(' '));
-    text += line + "\n";
-  }
-  return std::regex_replace(text, std::regex(R"(\\f[A-Z]|\\\(em)"), " ");
-}
-
 // Terminal devices have every letter: through each formatter the VIQR source reads as its UTF-8
 // twin, every letter in its place.
 void expect_reads_as(const std::string& viqr, const std::string& utf8,
@@ -55,14 +27,8 @@ void expect_reads_as(const std::string& viqr, const std::string& utf8,
     const Outcome r = s.run("$DIASET -g '" + viqr + "' | " + formatter);
     EXPECT_EQ(r.status, 0) << formatter;
     EXPECT_EQ(r.err, "") << formatter;
-    // In order, among the headers and footers the formatter adds.
-    const std::vector<std::string> got = vietnamese_words(r.out);
-    std::size_t found = 0;
-    for (std::size_t i = 0; i < got.size() && found < expected.size(); ++i)
-      if (got[i] == expected[found]) ++found;
-    EXPECT_EQ(found, expected.size())
-        << formatter << ": \"" << expected[std::min(found, expected.size() - 1)]
-        << "\" is not where it belongs in\n"
+    EXPECT_EQ(first_word_missing(expected, r.out), "")
+        << formatter << ": that word is not where it belongs in\n"
         << r.out;
   }
 }

@@ -1,6 +1,7 @@
 #include "render/prologue.hpp"
 
 #include "render/glyph.hpp"
+#include "render/twins.hpp"
 
 #include <algorithm>
 #include <array>
@@ -53,6 +54,7 @@ std::string macro_body(std::string text) {
 std::string make_prologue() {
   std::string body(fallback_definitions());
   body += HYPHENATION;
+  body += twin_declarations();
   return std::string(OPENING) + macro_body(body) + std::string(CLOSING);
 }
 

@@ -1,0 +1,309 @@
+// The designed twins in print: the letters a font lacks are set from its twin, made by the build
+// (fonts/) and named to groff with -F; everything else prints as it did, and where groff finds
+// no twin nothing changes.
+#include "letters/letters.hpp"
+#include "render/twins.hpp"
+#include "run.hpp"
+#include "words.hpp"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const std::string SOURCE = DIASET_SOURCE_DIR;
+const std::string SITE_FONT = DIASET_SITE_FONT;
+
+#define SKIP_WITHOUT_TWINS()                                                                       \
+  if (!DIASET_TWINS_BUILT)                                                                         \
+  GTEST_SKIP() << "the build made no twins: it needs TeX Gyre and t1utils (Debian: tex-gyre, "     \
+                  "t1utils)"
+
+// The prologue's lines that declare the twins, and the prologue without them.
+const std::string DECLARATIONS = "^\\.if F " + std::string(diaset::TWIN_PREFIX);
+const std::string UNDECLARED = "grep -v '" + DECLARATIONS + "'";
+
+std::string glyph(std::size_t letter) {
+  return std::string(diaset::GLYPH_NAMES[letter].data(), diaset::GLYPH_NAMES[letter].size());
+}
+
+// The PostScript name of a twin, as its font description gives it.
+std::string internal_name(const diaset::Twin& twin) {
+  std::smatch m;
+  const std::string description = read_file(SITE_FONT + "/devps/" + diaset::twin_name(twin));
+  return std::regex_search(description, m, std::regex("\ninternalname (\\S+)")) ? m[1].str() : "";
+}
+
+// A font's family and style, as groff's -f and .sty take them: HNBI is HN and BI.
+std::pair<std::string, std::string> family_and_style(std::string_view font) {
+  const std::size_t style = font.ends_with("BI") ? 2 : 1;
+  return {std::string(font.substr(0, font.size() - style)),
+          std::string(font.substr(font.size() - style))};
+}
+
+// groff's intermediate output, one entry for each output line: its commands, each glyph named
+// with the font it is set in ("TR:Ce"), motions and drawings as they are (but colours).
+std::vector<std::string> set_lines(const std::string& intermediate) {
+  std::vector<std::string> lines(1);
+  std::map<std::string, std::string> mounted;
+  std::string font;
+  std::istringstream commands(intermediate);
+  for (std::string c; std::getline(commands, c);) {
+    std::smatch m;
+    if (std::regex_match(c, m, std::regex("x font (\\d+) (\\S+)"))) {
+      mounted[m[1]] = m[2];
+    } else if (c[0] == 'f') {
+      font = mounted[c.substr(1)];
+    } else if (c[0] == 'n') {
+      lines.emplace_back();
+    } else if (c[0] == 'C' || c[0] == 'c' || c[0] == 't' || c[0] == 'N') {
+      lines.back() += font + ":" + c + " ";
+    } else if (c[0] == 'h' || c[0] == 'v' || c[0] == 'H' || (c[0] == 'D' && c[1] != 'F')) {
+      lines.back() += c + " ";
+    }
+  }
+  return lines;
+}
+
+// Whether a line of set_lines() is one glyph set in the font, and nothing else but motions.
+bool one_glyph_in(const std::string& line, const std::string& font) {
+  const std::string motions = "([hv]-?\\d+ |H\\d+ )*";
+  return std::regex_match(line, std::regex(motions + font + ":C\\S+ " + motions));
+}
+
+// Each letter on a line of its own, in each font that has a twin, each with troff's report of
+// its width and of its width in the twin: COUNT lines, a font's letters together.
+const std::size_t COUNT = std::size(diaset::TWINS) * diaset::LETTER_COUNT;
+
+std::string letters_script() {
+  std::string script = ".nf\n";
+  for (const diaset::Twin& twin : diaset::TWINS) {
+    script += ".ft " + std::string(twin.font) + "\n";
+    for (std::size_t i = 0; i < diaset::LETTER_COUNT; ++i)
+      script += glyph(i) + "\n.nr a \\w\x01" + glyph(i) + "\x01\n.nr b \\w\x01\\f[" +
+                diaset::twin_name(twin) + "]" + glyph(i) + "\x01\n.tm \\na \\nb\n";
+  }
+  return script;
+}
+
+// The letters through the fonts alone, through the prologue without the twins, and with them.
+const std::string ALONE = "groff -w0 -Tps -Z letters.tr";
+const std::string UNTWINNED = "($DIASET --macros | " + UNDECLARED +
+                              "; cat letters.tr) | groff -ww -F " + SITE_FONT + " -Tps -Z";
+const std::string TWINNED =
+    "($DIASET --macros; cat letters.tr) | groff -ww -F " + SITE_FONT + " -Tps -Z";
+
+std::vector<std::string> letter_lines(const Scratch& s, const std::string& command,
+                                      std::string* report = nullptr) {
+  s.write("letters.tr", letters_script());
+  const Outcome r = s.run(command);
+  EXPECT_EQ(r.status, 0) << command;
+  if (report != nullptr) *report = r.err;
+  std::vector<std::string> lines = set_lines(r.out);
+  EXPECT_GT(lines.size(), COUNT) << command;
+  lines.resize(COUNT);
+  return lines;
+}
+
+std::string utf8(char32_t code) {
+  if (code < 0x800)
+    return {static_cast<char>(0xC0 | code >> 6), static_cast<char>(0x80 | (code & 0x3F))};
+  return {static_cast<char>(0xE0 | code >> 12), static_cast<char>(0x80 | (code >> 6 & 0x3F)),
+          static_cast<char>(0x80 | (code & 0x3F))};
+}
+
+// The example through each way of printing it, with the body set in one font: -ms sets body
+// text in the style mounted at position 1, and R stays a style for the example's own \fR.
+struct Printing {
+  const char* name;
+  const char* command; // FAMILY is groff's -f, SETUP a file that comes first
+};
+
+const Printing PRINTINGS[] = {
+    {"pdf",
+     "$DIASET -g EXAMPLE.viqr | groff -fFAMILY -F SITE -ms -rHY=0 -ww -Tpdf SETUP - >out.pdf"},
+    {"ps", "$DIASET -g EXAMPLE.viqr | groff -fFAMILY -F SITE -ms -rHY=0 -ww -Tps SETUP - | "
+           "ps2pdf - out.pdf"},
+    {"macro_file", "groff -Kutf8 -mdiaset -M " DIASET_TMAC_DIR " -fFAMILY -F SITE -ms -rHY=0 -ww "
+                   "-Tpdf SETUP EXAMPLE.utf8 >out.pdf"},
+};
+
+void PrintTo(const Printing& printing, std::ostream* out) { *out << printing.name; }
+
+std::string with(std::string text, const std::string& name, const std::string& value) {
+  for (std::size_t at; (at = text.find(name)) != std::string::npos;)
+    text.replace(at, name.size(), value);
+  return text;
+}
+
+class TwinsInPrint : public testing::TestWithParam<Printing> {};
+
+TEST_P(TwinsInPrint, TheExampleReadsAsItsOwnWordsInEveryFontWithEachTwinEmbeddedOnce) {
+  SKIP_WITHOUT_TWINS();
+  const std::vector<std::string> words =
+      vietnamese_words(text_of(read_file(SOURCE + "/examples/sample.utf8")));
+  ASSERT_GT(words.size(), 20u);
+  const Scratch s;
+  const std::vector<std::string> own = letter_lines(s, ALONE);
+  const std::vector<std::string> set = letter_lines(s, TWINNED);
+  for (std::size_t t = 0; t < std::size(diaset::TWINS); ++t) {
+    const diaset::Twin& twin = diaset::TWINS[t];
+    // A family of one font: the example's bold headings have no font in it.
+    if (twin.font == "ZCMI") continue;
+    // A letter drawn in pieces reads as its pieces: only a letter the font has may be drawn
+    // (as the fallbacks redraw a few), and words with one are not read.
+    std::vector<std::string> expected = words;
+    for (std::size_t i = 0; i < diaset::LETTER_COUNT; ++i) {
+      const std::size_t line = t * diaset::LETTER_COUNT + i;
+      if (one_glyph_in(set[line], std::string(twin.font)) ||
+          one_glyph_in(set[line], diaset::twin_name(twin)))
+        continue;
+      EXPECT_TRUE(one_glyph_in(own[line], std::string(twin.font)))
+          << glyph(i) << " is drawn in " << twin.font << ", which lacks it";
+      std::erase_if(expected, [&](const std::string& w) {
+        return w.find(utf8(diaset::LETTERS[i].code)) != std::string::npos;
+      });
+    }
+    EXPECT_GT(expected.size(), words.size() * 3 / 4) << twin.font;
+    const auto [family, style] = family_and_style(twin.font);
+    // At the next free position, so that no font is mounted anew, and loses its twin.
+    s.write("setup.tr", ".sty 1 " + style + "\n.sty \\n[.fp] R\n");
+    std::string command = with(GetParam().command, "EXAMPLE", SOURCE + "/examples/sample");
+    command = with(with(with(command, "FAMILY", family), "SITE", SITE_FONT), "SETUP", "setup.tr");
+    const Outcome r = s.run(command + " && pdffonts out.pdf >fonts && pdftotext out.pdf -");
+    EXPECT_EQ(r.status, 0) << twin.font;
+    EXPECT_EQ(r.err, "") << twin.font;
+    EXPECT_EQ(first_word_missing_unspaced(expected, r.out), "")
+        << "in " << twin.font << ", that word is not where it belongs in\n"
+        << r.out;
+    const std::regex embedded("(^|\n)([A-Z]{6}\\+)?" + internal_name(twin) + " ");
+    const std::string fonts = read_file(s.path("fonts"));
+    EXPECT_EQ(std::distance(std::sregex_iterator(fonts.begin(), fonts.end(), embedded),
+                            std::sregex_iterator()),
+              1)
+        << twin.font << "'s twin is not embedded once:\n"
+        << fonts;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Printings, TwinsInPrint, testing::ValuesIn(PRINTINGS),
+                         [](const testing::TestParamInfo<Printing>& p) { return p.param.name; });
+
+TEST(Twins, SetExactlyTheLettersAFontLacksWithTheTwinsWidths) {
+  SKIP_WITHOUT_TWINS();
+  const Scratch s;
+  std::string report;
+  const std::vector<std::string> own = letter_lines(s, ALONE);
+  const std::vector<std::string> untwinned = letter_lines(s, UNTWINNED);
+  const std::vector<std::string> set = letter_lines(s, TWINNED, &report);
+  std::istringstream widths(report);
+  std::size_t from_twins = 0;
+  for (std::size_t line = 0; line < COUNT; ++line) {
+    const diaset::Twin& twin = diaset::TWINS[line / diaset::LETTER_COUNT];
+    const std::string letter = glyph(line % diaset::LETTER_COUNT);
+    long width = 0;
+    long twin_width = 0;
+    widths >> width >> twin_width;
+    if (one_glyph_in(own[line], std::string(twin.font))) {
+      // The font's own letter prints as it did.
+      EXPECT_EQ(set[line], untwinned[line]) << letter << " in " << twin.font;
+      continue;
+    }
+    ++from_twins;
+    EXPECT_TRUE(one_glyph_in(set[line], diaset::twin_name(twin)))
+        << letter << " in " << twin.font << " is not the twin's one glyph: " << set[line];
+    EXPECT_EQ(width, twin_width) << letter << " in " << twin.font;
+  }
+  // Most letters are in no PostScript font groff has.
+  EXPECT_GT(from_twins, COUNT / 2);
+}
+
+TEST(Twins, LeaveTheFontAndThePreviousFontAlone) {
+  SKIP_WITHOUT_TWINS();
+  // After a font change to letters from a twin, troff is in that font, and \fP goes back.
+  std::string script = ".ft TR\n";
+  std::vector<std::string> expected;
+  for (const diaset::Twin& twin : diaset::TWINS) {
+    script += "\\f[" + std::string(twin.font) +
+              "]Vi\\[u1EC7]t \\[u01B0]\\[u1EDB]c\n.tm \\n[.fn]\n" + "\\fP after\n.tm \\n[.fn]\n";
+    expected.insert(expected.end(), {std::string(twin.font), "TR"});
+  }
+  const Scratch s;
+  s.write("fonts.tr", script);
+  const Outcome r =
+      s.run("($DIASET --macros; cat fonts.tr) | troff -ww -F " + SITE_FONT + " -Tps -z");
+  std::vector<std::string> report;
+  std::istringstream lines(r.err);
+  for (std::string line; std::getline(lines, line);) report.push_back(line);
+  EXPECT_EQ(report, expected);
+}
+
+TEST(Twins, KeepGroffsOwnDownloadableFontsInPostScript) {
+  SKIP_WITHOUT_TWINS();
+  // grops reads the first download file on the font path: the build's lists groff's own too.
+  struct Download {
+    const char* text;
+    const char* font;
+  };
+  const Download downloads[] = {
+      {"\\f[SS]\\[*a]", "Symbol-Slanted"},
+      {"\\f[ZDR]\\N'33'", "ZapfDingbats-Reverse"},
+      {"\\f[EURO]\\N'0'", "FreeEuro"},
+      {"\\f[TR]\\[u1EC7]", "TeXGyreTermes-Regular"},
+  };
+  const Scratch s;
+  for (const Download& d : downloads) {
+    s.write("text.tr", std::string(d.text) + "\n");
+    const Outcome r = s.run("($DIASET --macros; cat text.tr) | groff -ww -F " + SITE_FONT +
+                            " -Tps | grep -c '^%%BeginResource: font " + d.font + "$'");
+    EXPECT_EQ(r.out, "1\n") << d.font;
+    EXPECT_EQ(r.err, "") << d.font;
+  }
+}
+
+TEST(Twins, ChangeNothingWhereGroffFindsNone) {
+  // Print without the twins on the font path, and terminals with them: the output is the same
+  // as with no twin declared, without a warning.
+  struct Formatting {
+    const char* file;
+    const char* formatter;
+    bool print;
+  };
+  const std::string terminal_fonts = DIASET_TWINS_BUILT ? " -F " + SITE_FONT : "";
+  const Formatting formattings[] = {
+      {"examples/sample.viqr", "groff -ms -ww -Tps -Z", true},
+      {"examples/sample.viqr", "groff -ms -ww -Tpdf -Z", true},
+      {"examples/sample.viqr", "groff -ms -ww -Tutf8 FONTS", false},
+      {"examples/sample.viqr", "nroff -ms -ww -Tutf8", false},
+      {"tests/fixtures/viet.1.viqr", "groff -man -ww -Tutf8 FONTS", false},
+      {"tests/fixtures/viet.1.viqr", "mandoc -Tutf8", false},
+  };
+  const Scratch s;
+  const bool installed =
+      s.run("echo '.if F " + std::string(diaset::TWIN_PREFIX) + "TR .tm found' | troff -Tps -z")
+          .err == "found\n";
+  for (const Formatting& f : formattings) {
+    if (f.print && installed) {
+      std::cerr << "groff finds twins installed: " << f.formatter << " is not compared\n";
+      continue;
+    }
+    const std::string file = "'" + SOURCE + "/" + f.file + "' | ";
+    const std::string formatter = with(f.formatter, "FONTS", terminal_fonts);
+    const Outcome declared = s.run("$DIASET -g " + file + formatter);
+    const Outcome undeclared = s.run("$DIASET -g " + file + UNDECLARED + " | " + formatter);
+    EXPECT_EQ(declared.status, 0) << formatter;
+    EXPECT_EQ(declared.err, "") << formatter;
+    EXPECT_GT(declared.out.size(), 300u) << formatter;
+    EXPECT_TRUE(declared.out == undeclared.out) << formatter << " prints otherwise";
+  }
+}
+
+} // namespace
