@@ -216,12 +216,15 @@ std::string latin1(const Letter& letter) {
   return viqr(letter);
 }
 
-// The text fallbacks; a letter Latin-1 has is the device's own.
-std::string text_definitions(std::string (*text)(const Letter&)) {
+// The text fallbacks, for the devices whose register is set to `device`; a letter Latin-1 has is
+// the device's own. Each line holds its own condition: the prologue is one macro, which a
+// nested macro's ".." would end, and mandoc reads a block's closing ".\}" there as a request.
+std::string text_definitions(std::string (*text)(const Letter&), char device) {
   std::string definitions;
   for (std::size_t i = 0; i < LETTER_COUNT; ++i)
     if (text != latin1 || LETTERS[i].code >= 0x100)
-      definitions += ".schar " + glyph_text(i) + " " + text(LETTERS[i]) + "\n";
+      definitions += std::string(".if \\n[diaset-text]=") + device + " .schar " + glyph_text(i) +
+                     " " + text(LETTERS[i]) + "\n";
   return definitions;
 }
 
@@ -232,13 +235,11 @@ std::string make_definitions() {
   // A device whose fonts lack the accents the drawings are made of sets the letters as text a
   // reader knows. It is named: groff's own fallbacks for a terminal answer a test for a glyph.
   text += ".\\\" Where the fonts lack the accents: the letters in Latin-1 as far as it goes, else "
-          "VIQR.\n"
-          ".de diaset-viqr\n" +
-          text_definitions(viqr) + "..\n.de diaset-latin1\n" + text_definitions(latin1) + "..\n";
+          "VIQR.\n.nr diaset-text 0\n";
   for (const TextDevice& device : TEXT_DEVICES)
-    text += ".if '\\*[.T]'" + std::string(device.name) + "' .diaset-" +
-            (device.latin1 ? "latin1" : "viqr") + "\n";
-  return text;
+    text += ".if '\\*[.T]'" + std::string(device.name) + "' .nr diaset-text " +
+            (device.latin1 ? "2" : "1") + "\n";
+  return text + text_definitions(viqr, '1') + text_definitions(latin1, '2') + ".rr diaset-text\n";
 }
 
 } // namespace
