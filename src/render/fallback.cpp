@@ -23,21 +23,27 @@ constexpr std::string_view DRAWINGS =
     R"(.\" Fallback drawings of the Vietnamese letters, for fonts that lack them.
 .\" Measures: the x's height and skew (the font's slant), the letter's top and bottom, and the
 .\" full stop's height, from which the weight of a drawn stroke is taken.
-.ds diaset-m \h'0*\w'x'u'\R'diaset-xh (\\n[rst]>?1)'\R'diaset-xs (\\n[skw])'\h'0*\w'.'u'\R'diaset-p (\\n[rst]-\\n[rsb])'\h'0*\w'\[\\$1]'u'\R'diaset-t\\$1 (\\n[rst])'\R'diaset-b\\$1 (0-\\n[rsb]>?0)'
-.\" A mark above: a font's accent is made to sit over an x, so it is raised by what the letter
-.\" stands above the x, and by a share of what the accent under it (argument 3) rises above the
-.\" x; moved right by a share of that accent's width, and by the slant at the height it is
-.\" raised to.
-.ds diaset-above \h'0*\w'\[\\$3]'u'\R'diaset-r\\$1 ((\\n[diaset-t\\$1]-\\n[diaset-xh])+(\\$4*(\\n[rst]-\\n[diaset-xh])/1000)+(\\$6u*1m/1000u))'\R'diaset-k\\$1 (\\n[diaset-r\\$1]*\\n[diaset-xs]/\\n[diaset-xh]+(\\$5*\w'\[\\$3]'/1000)+(\\$7u*1m/1000u))'\Z'\h'-(\w'\[\\$1]'u+\w'\[\\$2]'u/2u)+\\n[diaset-k\\$1]u'\v'-\\n[diaset-r\\$1]u'\[\\$2]'
-.\" Hook above: drawn, a question mark's curl, as heavy as a share of the full stop; its foot
-.\" stands above the letter's top, and above the accent under it as the mark above does.
-.ds diaset-hook \h'0*\w'\[\\$3]'u'\R'diaset-r\\$1 (\\n[diaset-t\\$1]+(\\$4*(\\n[rst]-\\n[diaset-xh])/1000)+(\\$6u*1m/1000u))'\R'diaset-k\\$1 ((\\n[diaset-r\\$1]+(90u*1m/1000u)-(\\n[diaset-xh]/2))*\\n[diaset-xs]/\\n[diaset-xh]+(\\$5*\w'\[\\$3]'/1000)+(\\$7u*1m/1000u))'\R'diaset-w\\$1 (\\n[diaset-p]*\\$2/1000)'\Z'\h'-(\w'\[\\$1]'u/2u)+\\n[diaset-k\\$1]u'\v'-\\n[diaset-r\\$1]u'\D't \\n[diaset-w\\$1]u'\D'l 0 -0.05m'\D'a 0 -0.065m -0.065m 0'\D't -1''
+.ds diaset-m \h'0*\w'x'u'\R'diaset-xh (\\n[rst]>?1)'\R'diaset-xs (\\n[skw])'\h'0*\w'.'u'\R'diaset-p (\\n[rst]-\\n[rsb])'\h'0*\w'\[\\$2]'u'\R'diaset-u\\$1 (\\n[rst])'\h'0*\w'\[\\$1]'u'\R'diaset-t\\$1 (\\n[rst])'\R'diaset-b\\$1 (0-\\n[rsb]>?0)'
+.\" A mark above: the font's accent, made to sit over an x, raised by shares of what the
+.\" accent's top (argument 4), the bare letter's top (5) and the carrier's top over the bare
+.\" letter's (6) stand above their bases, and by a length (7); its height scaled (argument 3, in
+.\" thousandths: designers draw a capital's and a stacked letter's marks flatter) with its foot
+.\" where it was, taken as 0.05 em above the x; moved right by a length (8), and by the slant
+.\" over the height it is raised.
+.ds diaset-above \h'0*\w'\[\\$2]'u'\R'diaset-a\\$1 (\\n[rst])'\h'0*\w'\H'\\n[.ps]u*\\$3u/1000u'\[\\$2]\H'0''u'\R'diaset-s\\$1 (\\n[rst])'\R'diaset-r\\$1 (\\n[diaset-xh]+((\\n[diaset-a\\$1]-\\n[diaset-xh])*\\$4/1000)+((\\n[diaset-u\\$1]-\\n[diaset-xh])*\\$5/1000)+((\\n[diaset-t\\$1]-\\n[diaset-u\\$1])*\\$6/1000)+(\\$7u*1m/1000u)-((1000-\\$3)*(\\n[diaset-a\\$1]-\\n[diaset-xh]-(50u*1m/1000u))/1000))'\R'diaset-k\\$1 ((\\n[diaset-r\\$1]-\\n[diaset-a\\$1])*\\n[diaset-xs]/\\n[diaset-xh]+(\\$8u*1m/1000u))'\Z'\h'-(\w'\[\\$1]'u+\w'\[\\$2]'u/2u)+\\n[diaset-k\\$1]u'\v'\\n[diaset-s\\$1]u-\\n[diaset-r\\$1]u'\H'\\n[.ps]u*\\$3u/1000u'\[\\$2]\H'0''
+.\" Hook above: drawn, a question mark's curl, as heavy as a share of the full stop (argument
+.\" 2) and as large as a share of its usual size (8); its foot at the x-height, raised by shares
+.\" of what the bare letter's top (3) and the carrier's top over the bare letter's (4) stand
+.\" above their bases, and by a length (6); moved right by a share of the carrier's width (5), a
+.\" length (7), and the slant over the height of its middle above the x's.
+.ds diaset-hook \R'diaset-r\\$1 (\\n[diaset-xh]+((\\n[diaset-u\\$1]-\\n[diaset-xh])*\\$3/1000)+((\\n[diaset-t\\$1]-\\n[diaset-u\\$1])*\\$4/1000)+(\\$6u*1m/1000u))'\R'diaset-k\\$1 ((\\n[diaset-r\\$1]+(30u*1m/1000u)-(\\n[diaset-xh]/2))*\\n[diaset-xs]/\\n[diaset-xh]+(\\$5*\w'\[\\$1]'/1000)+(\\$7u*1m/1000u))'\R'diaset-w\\$1 (\\n[diaset-p]*\\$2/1000)'\Z'\h'-(\w'\[\\$1]'u/2u)+\\n[diaset-k\\$1]u'\v'-\\n[diaset-r\\$1]u'\D't \\n[diaset-w\\$1]u'\D'l 0 -(50u*\\$8u/1000u*1m/1000u)'\D'a 0 -(65u*\\$8u/1000u*1m/1000u) -(65u*\\$8u/1000u*1m/1000u) 0'\D't -1''
 .\" Dot below: the font's dot accent, its top a gap under the letter's lowest ink (argument 3:
 .\" the share of the letter's depth it hangs under), moved right by a share of the letter's width.
-.ds diaset-below \h'0*\w'\[\\$2]'u'\R'diaset-r\\$1 (\\n[rst]+(\\$3*\\n[diaset-b\\$1]/1000)+(\\$5u*1m/1000u))'\R'diaset-k\\$1 (0-\\n[diaset-r\\$1]*7/8*\\n[diaset-xs]/\\n[diaset-xh]+(\\$4*\w'\[\\$1]'/1000))'\Z'\h'-(\w'\[\\$1]'u+\w'\[\\$2]'u/2u)+\\n[diaset-k\\$1]u'\v'\\n[diaset-r\\$1]u'\[\\$2]'
-.\" Horn: the font's comma, its top a length above the letter's (argument 4), its middle a
-.\" length left of the letter's right side (argument 3), so that its tail joins the shoulder.
-.ds diaset-horn \h'0*\w'\[\\$2]'u'\R'diaset-r\\$1 (\\n[diaset-t\\$1]+(\\$4u*1m/1000u)-\\n[rst])'\R'diaset-k\\$1 (\\n[diaset-r\\$1]*\\n[diaset-xs]/\\n[diaset-xh]-(\w'\[\\$2]'/2)-(\\$3u*1m/1000u))'\Z'\h'\\n[diaset-k\\$1]u'\v'-\\n[diaset-r\\$1]u'\[\\$2]'
+.ds diaset-below \h'0*\w'\[\\$2]'u'\R'diaset-r\\$1 (\\n[rst]+(\\$3*\\n[diaset-b\\$1]/1000)+(\\$5u*1m/1000u))'\R'diaset-k\\$1 (((\\$7*\\n[diaset-xh]/1000)-(\\n[diaset-r\\$1]*7/8))*\\n[diaset-xs]/\\n[diaset-xh]+(\\$4*\w'\[\\$1]'/1000))'\Z'\h'-(\w'\[\\$1]'u+\w'\[\\$2]'u/2u)+\\n[diaset-k\\$1]u'\v'\\n[diaset-r\\$1]u'\[\\$2]'
+.\" Horn: the font's comma, scaled to a height of a share of the x's (argument 5), its top a
+.\" share of the full stop's height above the letter's (4), its middle a length left of the
+.\" letter's right side (3), so that its tail joins the shoulder.
+.ds diaset-horn \h'0*\w'\[\\$2]'u'\R'diaset-f\\$1 (\\n[diaset-xh]*\\$5/(\\n[rst]-\\n[rsb]>?1)<?1000)'\h'0*\w'\H'\\n[.ps]u*\\n[diaset-f\\$1]u/1000u'\[\\$2]\H'0''u'\R'diaset-r\\$1 (\\n[diaset-t\\$1]+(\\n[diaset-p]*\\$4/1000)-\\n[rst])'\R'diaset-k\\$1 (\\n[diaset-r\\$1]*\\n[diaset-xs]/\\n[diaset-xh]-(\w'\[\\$2]'/2)-(\\$3u*1m/1000u))'\Z'\h'\\n[diaset-k\\$1]u'\v'-\\n[diaset-r\\$1]u'\H'\\n[.ps]u*\\n[diaset-f\\$1]u/1000u'\[\\$2]\H'0''
 .\" Bar: the macron through the stem, its middle at a share of the letter's height and of the
 .\" x's, and of the letter's width; the macron is taken as thick as half the full stop.
 .ds diaset-bar \h'0*\w'\[\\$2]'u'\R'diaset-r\\$1 (\\n[rst]-(\\n[diaset-p]/4)-(\\$4*\\n[diaset-t\\$1]/1000)-(\\$5*\\n[diaset-xh]/1000))'\R'diaset-k\\$1 (0-\\n[diaset-r\\$1]*\\n[diaset-xs]/\\n[diaset-xh])'\Z'\h'-(\w'\[\\$1]'u*(1000u-\\$3u)/1000u)-(\w'\[\\$2]'u/2u)+\\n[diaset-k\\$1]u'\v'\\n[diaset-r\\$1]u'\[\\$2]'
@@ -48,12 +54,12 @@ constexpr std::string_view DRAWINGS =
 struct Mark {
   std::string_view form;
   std::string_view glyph;
-  std::string_view under; // for "above" and "hook"
-  int a, b, c, d;
+  int n[6];
 };
 
-// The marks above a vowel, by its modifier and tone; lengths as the strings take them.
+// The marks above a vowel, by its case, modifier and tone; lengths as the strings take them.
 struct AboveRule {
+  bool capital;
   char modifier; // '^' or '(' under the tone, or 0
   char tone;     // 0 for the modifier alone
   Mark modifier_mark;
@@ -63,25 +69,36 @@ struct AboveRule {
 // The weight of the drawn hook, in thousandths of the font's full stop.
 constexpr int HOOK_WEIGHT = 350;
 
-// A tone stacked on a circumflex or breve stands on the letter that holds it, the font's own
-// where it has one (as a type designer's sits, on the modifier's own ink, not a fixed
-// offset above): lower by a share of what the modifier rises above the x.
 // clang-format off
 constexpr AboveRule ABOVE[] = {
-    {0,   '\'', {}, {"above", "aa", "char120", 0, 0, 0, 0}},
-    {0,   '`',  {}, {"above", "ga", "char120", 0, 0, 0, 0}},
-    {0,   '~',  {}, {"above", "a~", "char120", 0, 0, 0, 0}},
-    {0,   '?',  {}, {"hook", "", "char120", 0, 0, 60, -50}},
-    {'^', 0,    {"above", "a^", "char120", 0, 0, 0, 0}, {}},
-    {'(', 0,    {"above", "ab", "char120", 0, 0, 0, 0}, {}},
-    {'^', '\'', {}, {"above", "aa", "a^", -100, 0, 0, 0}},
-    {'^', '`',  {}, {"above", "ga", "a^", -100, 0, 0, 0}},
-    {'^', '~',  {}, {"above", "a~", "a^", -100, 0, 0, 0}},
-    {'^', '?',  {}, {"hook", "", "a^", 450, 230, -40, -50}},
-    {'(', '\'', {}, {"above", "aa", "ab", -100, 0, 0, 0}},
-    {'(', '`',  {}, {"above", "ga", "ab", -100, 0, 0, 0}},
-    {'(', '~',  {}, {"above", "a~", "ab", -100, 0, 0, 0}},
-    {'(', '?',  {}, {"hook", "", "ab", -50, 0, 0, -50}},
+    {false, 0,   '\'', {}, {"above", "aa", {1000, 1000, 1000, 0, 0, 0}}},
+    {false, 0,   '`', {}, {"above", "ga", {1000, 1000, 1000, 0, 0, 0}}},
+    {false, 0,   '~', {}, {"above", "a~", {1000, 1000, 1000, 0, 0, 0}}},
+    {false, 0,   '?',  {}, {"hook", "", {1000, 0, 0, 60, -50, 1000}}},
+    {false, '^', 0,    {"above", "a^", {1000, 1000, 1000, 0, 0, 0}}, {}},
+    {false, '(', 0,    {"above", "ab", {1000, 1000, 1000, 0, 0, 0}}, {}},
+    {false, '^', '\'', {}, {"above", "aa", {900, 1000, 1000, 880, 0, 0}}},
+    {false, '^', '`', {}, {"above", "ga", {900, 1000, 1000, 880, 0, 0}}},
+    {false, '^', '~', {}, {"above", "a~", {1000, 1000, 1000, 860, 0, 0}}},
+    {false, '^', '?', {}, {"hook", "", {1000, 1450, 170, -40, -50, 900}}},
+    {false, '(', '\'', {}, {"above", "aa", {900, 1000, 1000, 880, 0, 0}}},
+    {false, '(', '`', {}, {"above", "ga", {900, 1000, 1000, 880, 0, 0}}},
+    {false, '(', '~', {}, {"above", "a~", {1000, 1000, 1000, 860, 0, 0}}},
+    {false, '(', '?', {}, {"hook", "", {1000, 1000, 0, 45, -50, 850}}},
+    {true,  0,   '\'', {}, {"above", "aa", {900, 1000, 960, 0, 0, 0}}},
+    {true,  0,   '`', {}, {"above", "ga", {900, 1000, 960, 0, 0, 0}}},
+    {true,  0,   '~', {}, {"above", "a~", {1000, 1000, 920, 0, 0, 0}}},
+    {true,  0,   '?',  {}, {"hook", "", {1000, 0, 0, 60, -50, 1000}}},
+    {true,  '^', 0,    {"above", "a^", {900, 1000, 960, 0, 0, 0}}, {}},
+    {true,  '(', 0,    {"above", "ab", {900, 1000, 960, 0, 0, 0}}, {}},
+    {true,  '^', '\'', {}, {"above", "aa", {900, 1000, 1000, 1000, 0, 0}}},
+    {true,  '^', '`', {}, {"above", "ga", {900, 1000, 1000, 1000, 0, 0}}},
+    {true,  '^', '~', {}, {"above", "a~", {1000, 1000, 1000, 1000, 0, 0}}},
+    {true,  '^', '?', {}, {"hook", "", {1000, 1450, 170, -40, -50, 900}}},
+    {true,  '(', '\'', {}, {"above", "aa", {900, 1000, 1000, 1000, 0, 0}}},
+    {true,  '(', '`', {}, {"above", "ga", {900, 1000, 1000, 1000, 0, 0}}},
+    {true,  '(', '~', {}, {"above", "a~", {1000, 1000, 1000, 1000, 0, 0}}},
+    {true,  '(', '?', {}, {"hook", "", {1000, 1000, 0, 45, -50, 850}}},
 };
 // clang-format on
 
@@ -96,14 +113,14 @@ struct LetterRule {
 
 // clang-format off
 constexpr LetterRule OWN_MARKS[] = {
-    {'y', 0,   '.', {"below", "char46", "", 0, 200, 110, 0}},
-    {0,   0,   '.', {"below", "char46", "", 1000, 0, 70, 0}},
-    {'o', '+', 0,   {"horn", "char44", "", 70, 75, 0, 0}},
-    {'u', '+', 0,   {"horn", "char44", "", 50, 100, 0, 0}},
-    {'O', '+', 0,   {"horn", "char44", "", 130, 85, 0, 0}},
-    {'U', '+', 0,   {"horn", "char44", "", 40, 130, 0, 0}},
-    {'d', '-', 0,   {"bar", "a-", "", 700, 500, 500, 0}},
-    {'D', '-', 0,   {"bar", "a-", "", 230, 520, 0, 0}},
+    {'y', 0,   '.', {"below", "char46", {0, 330, 40, 0, 1150}}},
+    {0,   0,   '.', {"below", "char46", {1000, 0, 70, 0, 0}}},
+    {'o', '+', 0,   {"horn", "char44", {60, 300, 400}}},
+    {'u', '+', 0,   {"horn", "char44", {60, 500, 400}}},
+    {'O', '+', 0,   {"horn", "char44", {90, 250, 400}}},
+    {'U', '+', 0,   {"horn", "char44", {40, 500, 400}}},
+    {'d', '-', 0,   {"bar", "a-", {700, 500, 500}}},
+    {'D', '-', 0,   {"bar", "a-", {230, 520, 0}}},
 };
 // clang-format on
 
@@ -137,13 +154,22 @@ void put_word(std::string& text, std::string_view word) {
   text += word;
 }
 
+// How many lengths each form of drawing takes.
+struct Form {
+  std::string_view name;
+  std::size_t lengths;
+};
+
+constexpr Form FORMS[] = {{"above", 6}, {"hook", 6}, {"below", 5}, {"horn", 3}, {"bar", 3}};
+
 std::string call(const Mark& m, const std::string& base) {
   std::string text = "\\\\*[diaset-";
   text += m.form;
   put_word(text, base);
   put_word(text, m.form == "hook" ? std::to_string(HOOK_WEIGHT) : std::string(m.glyph));
-  if (!m.under.empty()) put_word(text, m.under);
-  for (const int n : {m.a, m.b, m.c, m.d}) put_word(text, std::to_string(n));
+  for (const Form& f : FORMS)
+    if (f.name == m.form)
+      for (std::size_t i = 0; i < f.lengths; ++i) put_word(text, std::to_string(m.n[i]));
   text += ']';
   return text;
 }
@@ -157,7 +183,8 @@ std::string marks_above(const Letter& letter, const std::string& base) {
   const char tone = letter.tone == '.' ? 0 : letter.tone;
   if (modifier == 0 && tone == 0) return "";
   for (const AboveRule& r : ABOVE)
-    if (r.modifier == modifier && r.tone == tone)
+    if (r.capital == (letter.base >= 'A' && letter.base <= 'Z') && r.modifier == modifier &&
+        r.tone == tone)
       return (r.modifier_mark.form.empty() ? "" : call(r.modifier_mark, base)) +
              (r.tone_mark.form.empty() ? "" : call(r.tone_mark, base));
   return "";
@@ -180,8 +207,8 @@ std::string own_marks(const Letter& letter, const std::string& base) {
 // The drawing of a letter: its bare letter, the measures, and each mark.
 std::string drawing(const Letter& letter) {
   const std::string base = carrier(letter);
-  return "\\[" + base + "]\\\\*[diaset-m " + base + "]" + marks_above(letter, base) +
-         own_marks(letter, base);
+  return "\\[" + base + "]\\\\*[diaset-m " + base + " " + bare(letter) + "]" +
+         marks_above(letter, base) + own_marks(letter, base);
 }
 
 // The devices whose fonts lack the accents: terminals in ASCII, Latin-1 or its EBCDIC code page,
