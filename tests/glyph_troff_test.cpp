@@ -91,11 +91,15 @@ TEST(Fallbacks, AreExactlyAsWideAsTheirBaseLetter) {
   }
 }
 
-TEST(Fallbacks, LeaveThePreviousFontAlone) {
-  // After an italic letter with a tilde, drawn as a fallback, \fP goes back to roman.
+TEST(Fallbacks, LeaveTheTextsFontAndHeightAsTheyWere) {
+  // A drawing sets its flattened marks at a height of their own and changes no font: after an
+  // italic letter with a tilde, \fP goes back to roman; after a capital with stacked marks, the
+  // text's height is what it was, set or not.
   const std::vector<std::string> report =
-      troff_report(".ft R\n\\fIchu\\[u1EEF]\\fP after\n.tm \\n[.fn]\n");
-  EXPECT_EQ(report, (std::vector<std::string>{"TR"}));
+      troff_report(".ft R\n\\fIchu\\[u1EEF]\\fP after\n.tm \\n[.fn] \\n[.height]\n"
+                   "\\H'12'\\[u1EA4]\\[u1EB2]\\[u01A0]x\n.tm \\n[.height]\n"
+                   "\\H'0'\\[u1EA4]\\[u1EB2]\\[u01A0]x\n.tm \\n[.height]\n");
+  EXPECT_EQ(report, (std::vector<std::string>{"TR 0", "12000", "0"}));
 }
 
 TEST(Fallbacks, DrawAlikeWhereverTheyStand) {
@@ -124,8 +128,8 @@ TEST(Fallbacks, LeaveAFontsOwnLetterAloneAndDrawWhatAFontLacks) {
     std::string device, font, letter, glyphs;
   };
   const Case cases[] = {
-      {"ps", "TR", "\\[u00FD]", "C'y"},        {"ps", "TI", "\\[u00FD]", "C'y"},
-      {"dvi", "TI", "\\[u00FD]", "ty Caa"},    {"ps", "TR", "\\[u1EDD]", "to Cga t,"},
+      {"ps", "TR", "\\[u00FD]", "C'y"},     {"ps", "TI", "\\[u00FD]", "C'y"},
+      {"dvi", "TI", "\\[u00FD]", "ty Caa"}, {"ps", "TR", "\\[u1EDD]", "to Cga t,"},
       {"ps", "TI", "\\[u1EA5]", "C^a Caa"},
   };
   const Scratch s;
