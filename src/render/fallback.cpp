@@ -1,9 +1,10 @@
 // The fallback drawings: for each letter, troff text that draws it from the font's own glyphs
-// where the font lacks the precomposed one. Each drawing is the bare letter and each of its
-// marks, placed by rules that hold in any font, from what troff measures where the letter is
-// set: the top and bottom of the letter, the font's x-height and slant (the skew troff gives
-// the x), the height and width of the font's own accent under a stacked tone, the size of its
-// full stop. The marks are drawn inside \Z, so the drawing is exactly as wide as its letter.
+// where the font lacks the precomposed one. Each drawing is the bare letter, or the font's own
+// letter with the circumflex or breve a tone stands on, and each of its marks, placed by rules
+// that hold in any font, from what troff measures where the letter is set: the top and bottom
+// of the letter, the font's x-height and slant (the skew troff gives the x), the top of its
+// accents, the size of its full stop and comma. The marks are drawn inside \Z, so the drawing
+// is exactly as wide as its letter.
 #include "render/glyph.hpp"
 
 #include <cstring>
@@ -51,7 +52,7 @@ constexpr std::string_view DRAWINGS =
 )";
 
 // How a mark is drawn: which string, the font's glyph for it (for the hook, its weight in
-// thousandths of the full stop), the glyph whose rise it stands on, and four lengths.
+// thousandths of the full stop), and the numbers the string takes after those.
 struct Mark {
   std::string_view form;
   std::string_view glyph;
@@ -67,9 +68,19 @@ struct AboveRule {
   Mark tone_mark;
 };
 
-// The weight of the drawn hook, in thousandths of the font's full stop.
+// The weight of the drawn hook, in thousandths of the font's full stop: no metric troff has
+// follows a font's stroke better (designers' hooks weigh 0.24 to 0.55 of their full stop).
 constexpr int HOOK_WEIGHT = 350;
 
+// The shares measured from type designers' own letters, and held below what makes a mark touch:
+// a small letter's mark sits as the font sets its accent over an x. A capital's is flatter (0.9)
+// and stands 0.96 as high above the x as the letter does (the tilde, which designers do not
+// flatten, 0.92). A stacked tone is flatter and stands above the font's own letter with the
+// circumflex or breve, where it has one: over a small letter by 0.88 of what that letter rises
+// above the bare one (the tilde, which reaches across the apex, 0.86), so that it clears the full
+// circumflex the font's own letter has; over a capital by all of it, as a capital's own
+// circumflex stands high. The hook stacked on a circumflex stands up and right of its apex,
+// on a breve a little above the breve's arms, both smaller than alone.
 // clang-format off
 constexpr AboveRule ABOVE[] = {
     {false, 0,   '\'', {}, {"above", "aa", {1000, 1000, 1000, 0, 0, 0}}},
@@ -103,8 +114,9 @@ constexpr AboveRule ABOVE[] = {
 };
 // clang-format on
 
-// Marks of a letter's own: the dot below (y's hangs at the baseline right of its stem, not under
-// its tail), the horn, and the bar of d.
+// Marks of a letter's own: the dot below (y's at the baseline right of its stem, not under its
+// tail, and further right in a slanted font, as the stem leans), the horn (its top a share of
+// the full stop above the letter's, low enough that a tone clears it), and the bar of d.
 struct LetterRule {
   char base;
   char modifier;
@@ -117,9 +129,9 @@ constexpr LetterRule OWN_MARKS[] = {
     {'y', 0,   '.', {"below", "char46", {0, 330, 40, 1150}}},
     {0,   0,   '.', {"below", "char46", {1000, 0, 70, 0}}},
     {'o', '+', 0,   {"horn", "char44", {60, 300, 400}}},
-    {'u', '+', 0,   {"horn", "char44", {60, 500, 400}}},
+    {'u', '+', 0,   {"horn", "char44", {80, 300, 400}}},
     {'O', '+', 0,   {"horn", "char44", {90, 250, 400}}},
-    {'U', '+', 0,   {"horn", "char44", {40, 500, 400}}},
+    {'U', '+', 0,   {"horn", "char44", {60, 350, 400}}},
     {'d', '-', 0,   {"bar", "a-", {700, 500, 500}}},
     {'D', '-', 0,   {"bar", "a-", {230, 520, 0}}},
 };
