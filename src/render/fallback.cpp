@@ -235,17 +235,6 @@ constexpr TextDevice TEXT_DEVICES[] = {{"ascii", false}, {"latin1", true}, {"cp1
                                        {"X75", true},    {"X75-12", true}, {"X100", true},
                                        {"X100-12", true}};
 
-// The letter's VIQR spelling: its base, then its marks ("e^.", "dd").
-std::string viqr(const Letter& letter) {
-  std::string text(1, letter.base);
-  if (letter.modifier == '-')
-    text += letter.base;
-  else if (letter.modifier != 0)
-    text += letter.modifier;
-  if (letter.tone != 0) text += letter.tone;
-  return text;
-}
-
 // The letter in Latin-1 as far as Latin-1 goes: the letter itself, or its vowel with the
 // circumflex, then the tone in VIQR; a horn or breve, which Latin-1 lacks, all in VIQR.
 std::string latin1(const Letter& letter) {
@@ -253,7 +242,7 @@ std::string latin1(const Letter& letter) {
   if (letter.modifier != 0 && with_modifier >= 0 &&
       LETTERS[static_cast<std::size_t>(with_modifier)].code < 0x100)
     return glyph_text(static_cast<std::size_t>(with_modifier)) + letter.tone;
-  return viqr(letter);
+  return viqr_spelling(letter);
 }
 
 // The text fallbacks, for the devices whose register is set to `device`; a letter Latin-1 has is
@@ -279,7 +268,8 @@ std::string make_definitions() {
   for (const TextDevice& device : TEXT_DEVICES)
     text += ".if '\\*[.T]'" + std::string(device.name) + "' .nr diaset-text " +
             (device.latin1 ? "2" : "1") + "\n";
-  return text + text_definitions(viqr, '1') + text_definitions(latin1, '2') + ".rr diaset-text\n";
+  return text + text_definitions(viqr_spelling, '1') + text_definitions(latin1, '2') +
+         ".rr diaset-text\n";
 }
 
 } // namespace
