@@ -2,11 +2,14 @@
 #include "driver/scan.hpp"
 #include "letters/letters.hpp"
 #include "render/glyph.hpp"
+#include "render/prologue.hpp"
 #include "run.hpp"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -56,6 +59,21 @@ TEST(GlyphNames, TheFastPathAgreesOverTheExampleAtEveryBlockSize) {
   for (const std::size_t block :
        {std::size_t{2}, std::size_t{3}, std::size_t{49}, std::size_t{4096}, SIZE_MAX})
     EXPECT_EQ(render_glyphs(text, block), whole) << "blocks of " << block;
+}
+
+TEST(Prologue, IsOneMacroThatNoLineOfItsOwnEnds) {
+  // The prologue is stored as one macro: a line of the body that starts with ".." (a nested
+  // macro's end) would end it early, and groff would run the rest as text, for ever.
+  std::istringstream lines{std::string(diaset::prologue())};
+  std::vector<std::string> ends;
+  bool opened = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line == ".de diaset-prologue") opened = true;
+    if (opened && line.starts_with("..")) ends.push_back(line);
+  }
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(ends, std::vector<std::string>{".."});
+  EXPECT_NE(diaset::prologue().find("\n..\n.ec\n"), std::string_view::npos);
 }
 
 } // namespace

@@ -91,11 +91,15 @@ TEST(Fallbacks, AreExactlyAsWideAsTheirBaseLetter) {
   }
 }
 
-TEST(Fallbacks, LeaveThePreviousFontAlone) {
-  // After an italic letter with a tilde, drawn as a fallback, \fP goes back to roman.
+TEST(Fallbacks, LeaveTheTextsFontAndHeightAsTheyWere) {
+  // A drawing sets its flattened marks at a height of their own and changes no font: after an
+  // italic letter with a tilde, \fP goes back to roman; after a capital with stacked marks, the
+  // text's height is what it was, set or not.
   const std::vector<std::string> report =
-      troff_report(".ft R\n\\fIchu\\[u1EEF]\\fP after\n.tm \\n[.fn]\n");
-  EXPECT_EQ(report, (std::vector<std::string>{"TR"}));
+      troff_report(".ft R\n\\fIchu\\[u1EEF]\\fP after\n.tm \\n[.fn] \\n[.height]\n"
+                   "\\H'12'\\[u1EA4]\\[u1EB2]\\[u01A0]x\n.tm \\n[.height]\n"
+                   "\\H'0'\\[u1EA4]\\[u1EB2]\\[u01A0]x\n.tm \\n[.height]\n");
+  EXPECT_EQ(report, (std::vector<std::string>{"TR 0", "12000", "0"}));
 }
 
 TEST(Fallbacks, DrawAlikeWhereverTheyStand) {
@@ -117,19 +121,70 @@ TEST(Fallbacks, DrawAlikeWhereverTheyStand) {
   EXPECT_EQ(motions[2], motions[0]);
 }
 
-TEST(Fallbacks, DrawAFontsOwnLetterOnlyInTheFontsThatSetItsAccentOffCentre) {
-  // Times Italic's own y with acute has its accent well right of the y; Times Roman's does not.
+TEST(Fallbacks, LeaveAFontsOwnLetterAloneAndDrawWhatAFontLacks) {
+  // What groff sets for one letter: the font's glyph where it has it, else the bare letter and
+  // its marks from the font's own glyphs, in every font alike.
+  struct Case {
+    std::string device, font, letter, glyphs;
+  };
+  const Case cases[] = {
+      {"ps", "TR", "\\[u00FD]", "C'y"},     {"ps", "TI", "\\[u00FD]", "C'y"},
+      {"dvi", "TI", "\\[u00FD]", "ty Caa"}, {"ps", "TR", "\\[u1EDD]", "to Cga t,"},
+      {"ps", "TI", "\\[u1EA5]", "C^a Caa"},
+  };
   const Scratch s;
-  s.write("y.tr", ".ft TI\n\\[u00FD]\n.ft TR\n\\[u00FD]\n");
-  const Outcome print = s.run("($DIASET --macros; cat y.tr) | groff -ww -Tps -Z | grep '^[Ct]'");
-  EXPECT_EQ(print.err, "");
-  EXPECT_EQ(print.out, "ty\nCaa\nC'y\n");
-  // A terminal has no Times (groff 1.23 on says so): the letter alone.
-  s.write("y-terminal.tr", "\\[u00FD]\n\\[u00FD]\n");
-  const Outcome terminal =
-      s.run("($DIASET --macros; cat y-terminal.tr) | groff -ww -Tutf8 | grep .");
-  EXPECT_EQ(terminal.err, "");
-  EXPECT_EQ(terminal.out, "\u00FD \u00FD\n");
+  for (const Case& c : cases) {
+    s.write("letter.tr", ".ft " + c.font + "\n" + c.letter + "\n");
+    const Outcome r = s.run("($DIASET --macros; cat letter.tr) | groff -ww -Z -T" + c.device +
+                            " | grep '^[Ct]' | tr '\\n' ' '");
+    EXPECT_EQ(r.err, "") << c.device << " " << c.font << " " << c.letter;
+    EXPECT_EQ(r.out, c.glyphs + " ") << c.device << " " << c.font << " " << c.letter;
+  }
+}
+
+TEST(Fallbacks, SetNoWarningOnAnyDevice) {
+  // Every letter, on every device groff has: drawn where the fonts have the accents, as text
+  // where they lack them.
+  std::string letters;
+  for (const diaset::GlyphName& name : diaset::GLYPH_NAMES)
+    letters += std::string(name.data(), name.size()) + "\n";
+  const Scratch s;
+  s.write("letters.tr", letters);
+  for (const std::string device :
+       {"ps", "pdf", "dvi", "html", "lj4", "lbp", "utf8", "ascii", "latin1", "cp1047", "X100"}) {
+    // A groff built without X has no X devices.
+    const std::string groff = "groff -ww -Z -T" + device;
+    const Outcome r = s.run("! " + groff + " </dev/null >/dev/null 2>&1 || ($DIASET --macros; " +
+                            "cat letters.tr) | " + groff + " >/dev/null");
+    EXPECT_EQ(r.err, "") << device;
+    EXPECT_EQ(r.status, 0) << device;
+  }
+}
+
+TEST(Fallbacks, ReadOnTerminalsWithoutTheAccents) {
+  // ASCII shows each letter's VIQR spelling; Latin-1 its own letters, and the marks it lacks
+  // in VIQR; through a man page read in the C locale, and through the macro file.
+  const std::string viqr = "Vie^.t ddu+o+`ng A^' i' o~\n";
+  const std::string ascii = "Vie^.t ddu+o+`ng A^' i' o~";
+  const std::string latin1 = "Vi\xea.t ddu+o+`ng \xc2' \xed \xf5";
+  const Scratch s;
+  s.write("text.viqr", viqr);
+  s.write("page.viqr", ".TH X 1\n.SH NAME\n" + viqr);
+  s.write("text.utf8", "Vi\u1EC7t \u0111\u01B0\u1EDDng \u1EA4 \u00ED \u00F5\n");
+  struct Case {
+    std::string command, text;
+  };
+  const Case cases[] = {
+      {"$DIASET -g text.viqr | groff -ww -Tascii", ascii},
+      {"$DIASET -g text.viqr | groff -ww -Tlatin1", latin1},
+      {"groff -Kutf8 -mdiaset -M '" DIASET_TMAC_DIR "' -ww -Tascii text.utf8", ascii},
+      {"$DIASET -g page.viqr > page.1 && LANG=C LC_ALL=C MANPAGER=cat man -l page.1", ascii},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = s.run(c.command);
+    EXPECT_EQ(r.err, "") << c.command;
+    EXPECT_NE(r.out.find(c.text), std::string::npos) << c.command << " gives\n" << r.out;
+  }
 }
 
 TEST(MacroFile, SetsAUtf8DocumentWithTheSameDrawings) {

@@ -81,12 +81,7 @@ std::vector<std::string> spellings(const diaset::Letter& l) {
 
 TEST(Utf8, EveryLetterInEveryFormIsWrittenAsItsViqrSpelling) {
   for (const diaset::Letter& l : diaset::LETTERS) {
-    std::string viqr(1, l.base);
-    if (l.modifier == '-')
-      viqr += l.base;
-    else if (l.modifier != 0)
-      viqr += l.modifier;
-    if (l.tone != 0) viqr += l.tone;
+    const std::string viqr = diaset::viqr_spelling(l);
     for (const LetterForm form : {LetterForm::Drawn, LetterForm::GlyphName}) {
       const std::string expected = render(viqr + " x", InputForm::Viqr, form);
       for (const std::string& spelling : spellings(l))

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace diaset {
@@ -23,6 +24,17 @@ struct Letter {
   char modifier; // '^' circumflex, '+' horn, '(' breve, '-' the bar of the crossed d; or 0
   char tone;     // a byte of TONES, or 0
 };
+
+// A letter's VIQR spelling: its base, then its marks ("e^.", "dd").
+inline std::string viqr_spelling(const Letter& l) {
+  std::string text(1, l.base);
+  if (l.modifier == '-')
+    text += l.base;
+  else if (l.modifier != 0)
+    text += l.modifier;
+  if (l.tone != 0) text += l.tone;
+  return text;
+}
 
 // clang-format off
 inline constexpr Letter LETTERS[] = {

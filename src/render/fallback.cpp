@@ -1,9 +1,10 @@
 // The fallback drawings: for each letter, troff text that draws it from the font's own glyphs
-// where the font lacks the precomposed one. Each drawing is the letter under its last mark (the
-// bare vowel, or the vowel with its modifier as a glyph name of its own, so that it too is the
-// font's glyph where the font has it), and that mark placed from metrics troff measures where
-// the letter is set: the height of the letter and of the font's x, and the skew of a slanted
-// letter. The mark is drawn inside \Z, so the drawing is exactly as wide as its letter.
+// where the font lacks the precomposed one. Each drawing is the bare letter, or the font's own
+// letter with the circumflex or breve a tone stands on, and each of its marks, placed by rules
+// that hold in any font, from what troff measures where the letter is set: the top and bottom
+// of the letter, the font's x-height and slant (the skew troff gives the x), the top of its
+// accents, the size of its full stop and comma. The marks are drawn inside \Z, so the drawing
+// is exactly as wide as its letter.
 #include "render/glyph.hpp"
 
 #include <cstring>
@@ -13,192 +14,262 @@ namespace diaset {
 
 namespace {
 
-// Strings shared by the drawings. Each takes the letter under the mark, the mark's glyph, a
-// nudge right and up in thousandths of an em, the glyph whose height the mark sits on, and the
-// level of the drawing. Stored in copy mode, so a register is read, and an argument put in,
-// where the letter is set. Expressions run left to right, hence the parentheses; a bare number
-// in a motion is taken in ems, hence the u's; and a value in \R that starts with a minus
-// would be taken as a decrement, hence the parentheses around each.
+// Strings shared by the drawings, stored in copy mode, so that a register is read, and an
+// argument put in, where the letter is set. Expressions run left to right, hence the
+// parentheses; a bare number in a motion is taken in ems, hence the u's; and a value in \R
+// that starts with a minus would be taken as a decrement, hence the parentheses around each.
+// Lengths in the arguments are thousandths: of an em, or of the measure named. A letter's
+// registers are named for its carrier (the first argument), as a carrier may itself be drawn.
 constexpr std::string_view DRAWINGS =
     R"(.\" Fallback drawings of the Vietnamese letters, for fonts that lack them.
-.\" Above: raised by what the letter stands above the font's x, moved by its skew.
-.ds diaset-above \[\\$1]\h'0*\w'x'u'\R'diaset-xh\\$6 (\\n[rst])'\R'diaset-xk\\$6 (\\n[skw])'\h'0*\w'\[\\$5]'u'\R'diaset-r\\$6 (\\n[rst]-\\n[diaset-xh\\$6]+(\\$4u*1m/1000u))'\R'diaset-k\\$6 (\\n[skw]-\\n[diaset-xk\\$6])'\Z'\h'-(\w'\[\\$1]'u+\w'\[\\$2]'u/2u)+\\n[diaset-k\\$6]u+(\\$3u*1m/1000u)'\v'-\\n[diaset-r\\$6]u'\[\\$2]'
-.\" Below: the dot hung under the letter's lowest ink.
-.ds diaset-below \[\\$1]\h'0*\w'\[\\$5]'u'\R'diaset-b\\$6 (\\n[rsb])'\h'0*\w'\[\\$2]'u'\R'diaset-r\\$6 (\\n[rst]-\\n[diaset-b\\$6]+(\\$4u*1m/1000u))'\R'diaset-k\\$6 (\\n[skw]/2)'\Z'\h'-(\w'\[\\$1]'u+\w'\[\\$2]'u/2u)-\\n[diaset-k\\$6]u+(\\$3u*1m/1000u)'\v'\\n[diaset-r\\$6]u'\[\\$2]'
-.\" Hook above: drawn, a question mark's curl without its dot.
-.ds diaset-hook \[\\$1]\h'0*\w'x'u'\R'diaset-xk\\$6 (\\n[skw])'\h'0*\w'\[\\$5]'u'\R'diaset-r\\$6 (\\n[rst]+(\\$4u*1m/1000u))'\R'diaset-k\\$6 (\\n[skw]-\\n[diaset-xk\\$6])'\Z'\h'-(\w'\[\\$1]'u/2u)+\\n[diaset-k\\$6]u+(\\$3u*1m/1000u)'\v'-\\n[diaset-r\\$6]u'\D'l 0 -0.05m'\D'a 0 -0.065m -0.065m 0''
-.\" Horn: the font's closing quote, its tail on the letter's right shoulder, its top raised.
-.ds diaset-horn \[\\$1]\h'0*\w'\[\\$5]'u'\R'diaset-r\\$6 (\\n[rst]+(\\$4u*1m/1000u))'\h'0*\w'\[\\$2]'u'\R'diaset-r\\$6 (\\n[diaset-r\\$6]-\\n[rst])'\Z'\h'(\\$3u*1m/1000u)'\v'-\\n[diaset-r\\$6]u'\[\\$2]'
-.\" Bar: the macron through the stem of d.
-.ds diaset-bar \[\\$1]\h'0*\w'\[\\$5]'u'\R'diaset-r\\$6 (\\n[rst]*\\$4/1000u)'\R'diaset-k\\$6 (\\n[skw])'\h'0*\w'\[\\$2]'u'\R'diaset-r\\$6 (\\n[rst]-\\n[diaset-r\\$6])'\Z'\h'-(\w'\[\\$1]'u*(1000u-\\$3u)/1000u)-(\w'\[\\$2]'u/2u)'\v'\\n[diaset-r\\$6]u'\[\\$2]'
+.\" Measures: the x's height and skew (the font's slant), the letter's top and bottom, the top
+.\" of the bare letter under its carrier, the full stop's height, from which the weight of a
+.\" drawn stroke is taken, and the height the text is set at, which a flattened mark restores.
+.ds diaset-m \h'0*\w'x'u'\R'diaset-xh (\\n[rst]>?1)'\R'diaset-xs (\\n[skw])'\h'0*\w'.'u'\R'diaset-p (\\n[rst]-\\n[rsb])'\h'0*\w'\[\\$2]'u'\R'diaset-u\\$1 (\\n[rst])'\h'0*\w'\[\\$1]'u'\R'diaset-t\\$1 (\\n[rst])'\R'diaset-b\\$1 (0-\\n[rsb]>?0)'\R'diaset-h (\\n[.height])'
+.\" A mark above: the font's accent, made to sit over an x, raised by shares of what the
+.\" accent's top (argument 4), the bare letter's top (5) and the carrier's top over the bare
+.\" letter's (6) stand above their bases, and by a length (7); its height scaled (argument 3, in
+.\" thousandths: designers draw a capital's and a stacked letter's marks flatter) with its foot
+.\" where it was, taken as 0.05 em above the x; moved right by a length (8), and by the slant
+.\" over the height it is raised.
+.ds diaset-above \h'0*\w'\[\\$2]'u'\R'diaset-a\\$1 (\\n[rst])'\h'0*\w'\H'\\n[.ps]u*\\$3u/1000u'\[\\$2]\H'\\n[diaset-h]u''u'\R'diaset-s\\$1 (\\n[rst])'\R'diaset-r\\$1 (\\n[diaset-xh]+((\\n[diaset-a\\$1]-\\n[diaset-xh])*\\$4/1000)+((\\n[diaset-u\\$1]-\\n[diaset-xh])*\\$5/1000)+((\\n[diaset-t\\$1]-\\n[diaset-u\\$1])*\\$6/1000)+(\\$7u*1m/1000u)-((1000-\\$3)*(\\n[diaset-a\\$1]-\\n[diaset-xh]-(50u*1m/1000u))/1000))'\R'diaset-k\\$1 ((\\n[diaset-r\\$1]-\\n[diaset-a\\$1])*\\n[diaset-xs]/\\n[diaset-xh]+(\\$8u*1m/1000u))'\Z'\h'-(\w'\[\\$1]'u+\w'\[\\$2]'u/2u)+\\n[diaset-k\\$1]u'\v'\\n[diaset-s\\$1]u-\\n[diaset-r\\$1]u'\H'\\n[.ps]u*\\$3u/1000u'\[\\$2]\H'\\n[diaset-h]u''
+.\" Hook above: drawn, a question mark's curl, as heavy as a share of the full stop (argument
+.\" 2) and as large as a share of its usual size (8); its foot at the x-height, raised by shares
+.\" of what the bare letter's top (3) and the carrier's top over the bare letter's (4) stand
+.\" above their bases, and by a length (6); moved right by a share of the carrier's width (5), a
+.\" length (7), and the slant over the height of its middle above the x's.
+.ds diaset-hook \R'diaset-r\\$1 (\\n[diaset-xh]+((\\n[diaset-u\\$1]-\\n[diaset-xh])*\\$3/1000)+((\\n[diaset-t\\$1]-\\n[diaset-u\\$1])*\\$4/1000)+(\\$6u*1m/1000u))'\R'diaset-k\\$1 ((\\n[diaset-r\\$1]+(30u*1m/1000u)-(\\n[diaset-xh]/2))*\\n[diaset-xs]/\\n[diaset-xh]+(\\$5*\w'\[\\$1]'/1000)+(\\$7u*1m/1000u))'\R'diaset-w\\$1 (\\n[diaset-p]*\\$2/1000)'\Z'\h'-(\w'\[\\$1]'u/2u)+\\n[diaset-k\\$1]u'\v'-\\n[diaset-r\\$1]u'\D't \\n[diaset-w\\$1]u'\D'l 0 -(50u*\\$8u/1000u*1m/1000u)'\D'a 0 -(65u*\\$8u/1000u*1m/1000u) -(65u*\\$8u/1000u*1m/1000u) 0'\D't -1''
+.\" Dot below: the font's dot accent, its top a gap under the letter's lowest ink (argument 3:
+.\" the share of the letter's depth it hangs under), moved right by a share of the letter's width.
+.ds diaset-below \h'0*\w'\[\\$2]'u'\R'diaset-r\\$1 (\\n[rst]+(\\$3*\\n[diaset-b\\$1]/1000)+(\\$5u*1m/1000u))'\R'diaset-k\\$1 (((\\$6*\\n[diaset-xh]/1000)-(\\n[diaset-r\\$1]*7/8))*\\n[diaset-xs]/\\n[diaset-xh]+(\\$4*\w'\[\\$1]'/1000))'\Z'\h'-(\w'\[\\$1]'u+\w'\[\\$2]'u/2u)+\\n[diaset-k\\$1]u'\v'\\n[diaset-r\\$1]u'\[\\$2]'
+.\" Horn: the font's comma, scaled to a height of a share of the x's (argument 5), its top a
+.\" share of the full stop's height above the letter's (4), its middle a length left of the
+.\" letter's right side (3), so that its tail joins the shoulder.
+.ds diaset-horn \h'0*\w'\[\\$2]'u'\R'diaset-f\\$1 (\\n[diaset-xh]*\\$5/(\\n[rst]-\\n[rsb]>?1)<?1000)'\h'0*\w'\H'\\n[.ps]u*\\n[diaset-f\\$1]u/1000u'\[\\$2]\H'\\n[diaset-h]u''u'\R'diaset-r\\$1 (\\n[diaset-t\\$1]+(\\n[diaset-p]*\\$4/1000)-\\n[rst])'\R'diaset-k\\$1 (\\n[diaset-r\\$1]*\\n[diaset-xs]/\\n[diaset-xh]-(\w'\[\\$2]'/2)-(\\$3u*1m/1000u))'\Z'\h'\\n[diaset-k\\$1]u'\v'-\\n[diaset-r\\$1]u'\H'\\n[.ps]u*\\n[diaset-f\\$1]u/1000u'\[\\$2]\H'\\n[diaset-h]u''
+.\" Bar: the macron through the stem, its middle at a share of the letter's height and of the
+.\" x's, and of the letter's width; the macron is taken as thick as half the full stop.
+.ds diaset-bar \h'0*\w'\[\\$2]'u'\R'diaset-r\\$1 (\\n[rst]-(\\n[diaset-p]/4)-(\\$4*\\n[diaset-t\\$1]/1000)-(\\$5*\\n[diaset-xh]/1000))'\R'diaset-k\\$1 (0-\\n[diaset-r\\$1]*\\n[diaset-xs]/\\n[diaset-xh])'\Z'\h'-(\w'\[\\$1]'u*(1000u-\\$3u)/1000u)-(\w'\[\\$2]'u/2u)+\\n[diaset-k\\$1]u'\v'\\n[diaset-r\\$1]u'\[\\$2]'
 )";
 
-// How the last mark of a letter is drawn: by its modifier and tone (0 for none).
-struct Drawing {
-  char base; // 0 for any
-  char modifier;
-  char tone;
-  std::string_view form; // which of the strings above
-  std::string_view mark; // the font's glyph for it
-  int right;             // thousandths of an em
-  int up;
+// How a mark is drawn: which string, the font's glyph for it (for the hook, its weight in
+// thousandths of the full stop), and the numbers the string takes after those.
+struct Mark {
+  std::string_view form;
+  std::string_view glyph;
+  int n[6];
 };
 
+// The marks above a vowel, by its case, modifier and tone; lengths as the strings take them.
+struct AboveRule {
+  bool capital;
+  char modifier; // '^' or '(' under the tone, or 0
+  char tone;     // 0 for the modifier alone
+  Mark modifier_mark;
+  Mark tone_mark;
+};
+
+// The weight of the drawn hook, in thousandths of the font's full stop: no metric troff has
+// follows a font's stroke better (designers' hooks weigh 0.24 to 0.55 of their full stop).
+constexpr int HOOK_WEIGHT = 350;
+
+// The shares measured from type designers' own letters, and held below what makes a mark touch:
+// a small letter's mark sits as the font sets its accent over an x. A capital's is flatter (0.9)
+// and stands 0.96 as high above the x as the letter does (the tilde, which designers do not
+// flatten, 0.92). A stacked tone is flatter and stands above the font's own letter with the
+// circumflex or breve, where it has one: over a small letter by 0.88 of what that letter rises
+// above the bare one (the tilde, which reaches across the apex, 0.86), so that it clears the full
+// circumflex the font's own letter has; over a capital by all of it, as a capital's own
+// circumflex stands high. The hook stacked on a circumflex stands up and right of its apex,
+// on a breve a little above the breve's arms, both smaller than alone.
 // clang-format off
-constexpr Drawing LAST_MARKS[] = {
-    {0,   '^', 0,    "above", "a^",   0,   0},
-    {0,   '(', 0,    "above", "ab",   0,   0},
-    {0,   '+', 0,    "horn",  "cq",    -150,  60},
-    {'d', '-', 0,    "bar",   "a-", 800, 550},
-    {'D', '-', 0,    "bar",   "a-", 150, 500},
-    {0,   0,   '\'', "above", "aa",   0,   0},
-    {0,   0,   '`',  "above", "ga",   0,   0},
-    {0,   0,   '?',  "hook",  "-",        0,  60},
-    {0,   0,   '~',  "above", "a~",   0,   0},
-    {0,   0,   '.',  "below", "a.",   0,  40},
-    {0,   '^', '\'', "above", "aa", 220, -70},
-    {0,   '^', '`',  "above", "ga", 220, -100},
-    {0,   '^', '?',  "hook",  "-",      280, -40},
-    {0,   '^', '~',  "above", "a~",   0,  20},
-    {0,   '^', '.',  "below", "a.",   0,  40},
-    {0,   '(', '\'', "above", "aa",   0,  20},
-    {0,   '(', '`',  "above", "ga",   0,  20},
-    {0,   '(', '?',  "hook",  "-",        0,  80},
-    {0,   '(', '~',  "above", "a~",   0,  20},
-    {0,   '(', '.',  "below", "a.",   0,  40},
-    {0,   '+', '\'', "above", "aa",   0,   0},
-    {0,   '+', '`',  "above", "ga",   0,   0},
-    {0,   '+', '?',  "hook",  "-",        0,  60},
-    {0,   '+', '~',  "above", "a~",   0,   0},
-    {0,   '+', '.',  "below", "a.",   0,  40},
+constexpr AboveRule ABOVE[] = {
+    {false, 0,   '\'', {}, {"above", "aa", {1000, 1000, 1000, 0, 0, 0}}},
+    {false, 0,   '`', {}, {"above", "ga", {1000, 1000, 1000, 0, 0, 0}}},
+    {false, 0,   '~', {}, {"above", "a~", {1000, 1000, 1000, 0, 0, 0}}},
+    {false, 0,   '?',  {}, {"hook", "", {1000, 0, 0, 60, -50, 1000}}},
+    {false, '^', 0,    {"above", "a^", {1000, 1000, 1000, 0, 0, 0}}, {}},
+    {false, '(', 0,    {"above", "ab", {1000, 1000, 1000, 0, 0, 0}}, {}},
+    {false, '^', '\'', {}, {"above", "aa", {900, 1000, 1000, 880, 0, 0}}},
+    {false, '^', '`', {}, {"above", "ga", {900, 1000, 1000, 880, 0, 0}}},
+    {false, '^', '~', {}, {"above", "a~", {1000, 1000, 1000, 860, 0, 0}}},
+    {false, '^', '?', {}, {"hook", "", {1000, 1450, 170, -40, -50, 900}}},
+    {false, '(', '\'', {}, {"above", "aa", {900, 1000, 1000, 880, 0, 0}}},
+    {false, '(', '`', {}, {"above", "ga", {900, 1000, 1000, 880, 0, 0}}},
+    {false, '(', '~', {}, {"above", "a~", {1000, 1000, 1000, 860, 0, 0}}},
+    {false, '(', '?', {}, {"hook", "", {1000, 1000, 0, 45, -50, 850}}},
+    {true,  0,   '\'', {}, {"above", "aa", {900, 1000, 960, 0, 0, 0}}},
+    {true,  0,   '`', {}, {"above", "ga", {900, 1000, 960, 0, 0, 0}}},
+    {true,  0,   '~', {}, {"above", "a~", {1000, 1000, 920, 0, 0, 0}}},
+    {true,  0,   '?',  {}, {"hook", "", {1000, 0, 0, 60, -50, 1000}}},
+    {true,  '^', 0,    {"above", "a^", {900, 1000, 960, 0, 0, 0}}, {}},
+    {true,  '(', 0,    {"above", "ab", {900, 1000, 960, 0, 0, 0}}, {}},
+    {true,  '^', '\'', {}, {"above", "aa", {900, 1000, 1000, 1000, 0, 0}}},
+    {true,  '^', '`', {}, {"above", "ga", {900, 1000, 1000, 1000, 0, 0}}},
+    {true,  '^', '~', {}, {"above", "a~", {1000, 1000, 1000, 1000, 0, 0}}},
+    {true,  '^', '?', {}, {"hook", "", {1000, 1450, 170, -40, -50, 900}}},
+    {true,  '(', '\'', {}, {"above", "aa", {900, 1000, 1000, 1000, 0, 0}}},
+    {true,  '(', '`', {}, {"above", "ga", {900, 1000, 1000, 1000, 0, 0}}},
+    {true,  '(', '~', {}, {"above", "a~", {1000, 1000, 1000, 1000, 0, 0}}},
+    {true,  '(', '?', {}, {"hook", "", {1000, 1000, 0, 45, -50, 850}}},
 };
 // clang-format on
 
-// Where a font's own accent sits far off the centre of its box, as the tilde of the New Century
-// Schoolbook italics does, a fallback for that font alone moves it back over the letter.
-struct FontNudge {
-  std::string_view font;
-  std::string_view mark;
-  int right; // thousandths of an em
+// Marks of a letter's own: the dot below (y's at the baseline right of its stem, not under its
+// tail, and further right in a slanted font, as the stem leans), the horn (its top a share of
+// the full stop above the letter's, low enough that a tone clears it), and the bar of d.
+struct LetterRule {
+  char base;
+  char modifier;
+  char tone;
+  Mark mark;
 };
 
-constexpr FontNudge FONT_NUDGES[] = {{"NI", "a~", -140}, {"NBI", "a~", -140}};
-
-const Drawing& last_mark(const Letter& letter) {
-  for (const Drawing& d : LAST_MARKS)
-    if ((d.base == 0 || d.base == letter.base) && d.modifier == letter.modifier &&
-        d.tone == letter.tone)
-      return d;
-  return LAST_MARKS[0];
-}
-
-// A glyph name as the strings take it, without brackets, which would end their arguments.
-std::string glyph_argument(int letter) {
-  char code[5];
-  std::memcpy(code, GLYPH_NAMES[static_cast<std::size_t>(letter)].data() + 3, 4);
-  code[4] = '\0';
-  return std::string("u") + code;
-}
+// clang-format off
+constexpr LetterRule OWN_MARKS[] = {
+    {'y', 0,   '.', {"below", "char46", {0, 330, 40, 1150}}},
+    {0,   0,   '.', {"below", "char46", {1000, 0, 70, 0}}},
+    {'o', '+', 0,   {"horn", "char44", {60, 300, 400}}},
+    {'u', '+', 0,   {"horn", "char44", {80, 300, 400}}},
+    {'O', '+', 0,   {"horn", "char44", {90, 250, 400}}},
+    {'U', '+', 0,   {"horn", "char44", {60, 350, 400}}},
+    {'d', '-', 0,   {"bar", "a-", {700, 500, 500}}},
+    {'D', '-', 0,   {"bar", "a-", {230, 520, 0}}},
+};
+// clang-format on
 
 // An ASCII letter by the name groff gives its input code: neither the letter alone nor its
 // Unicode name names its glyph in brackets.
 std::string ascii_argument(char letter) { return "char" + std::to_string(letter); }
 
-std::string glyph_text(int letter) {
-  return std::string(GLYPH_NAMES[static_cast<std::size_t>(letter)].data(), sizeof(GlyphName));
+std::string glyph_text(std::size_t letter) {
+  return std::string(GLYPH_NAMES[letter].data(), sizeof(GlyphName));
 }
 
-// The letter under the last mark. A small i loses its dot under a tone above it.
-std::string carrier(const Letter& letter) {
-  if (letter.tone != 0 && letter.modifier != 0 && letter.modifier != '-')
-    return glyph_argument(letter_of(letter.base, letter.modifier, 0));
+// The bare letter under the marks. A small i loses its dot under a tone above it.
+std::string bare(const Letter& letter) {
   if (letter.base == 'i' && letter.tone != 0 && letter.tone != '.') return ".i";
   return ascii_argument(letter.base);
 }
 
-// The glyph whose height the mark sits on: a horn does not lift the tone over its vowel.
-std::string height_of(const Letter& letter, const std::string& under) {
-  if (letter.modifier == '+' && letter.tone != 0) return ascii_argument(letter.base);
-  return under;
+// The letter a tone is set on: the vowel with its circumflex or breve (the font's own, or its
+// drawing), else the bare letter.
+std::string carrier(const Letter& letter) {
+  if (letter.tone != 0 && (letter.modifier == '^' || letter.modifier == '(')) {
+    const GlyphName& name =
+        GLYPH_NAMES[static_cast<std::size_t>(letter_of(letter.base, letter.modifier, 0))];
+    return std::string(name.data() + 2, 5);
+  }
+  return bare(letter);
 }
 
-// A drawing whose letter is itself drawn runs inside it; each level keeps its own registers.
-std::string level(const Letter& letter) { return letter.tone != 0 ? "2" : "1"; }
-
-// The drawing of a letter, its last mark nudged right.
-std::string drawing(std::size_t i, int nudge) {
-  const Letter& letter = LETTERS[i];
-  const Drawing& d = last_mark(letter);
-  const std::string under = carrier(letter);
-  return "\\\\*[diaset-" + std::string(d.form) + " " + under + " " + std::string(d.mark) + " " +
-         std::to_string(d.right + nudge) + " " + std::to_string(d.up) + " " +
-         height_of(letter, under) + " " + level(letter) + "]";
+void put_word(std::string& text, std::string_view word) {
+  text += ' ';
+  text += word;
 }
 
-// One definition: the request (a device without the font skips a font's own), the glyph, and
-// its drawing.
-std::string definition(std::string_view request, std::size_t i, int nudge) {
-  return std::string(request) + " " + glyph_text(static_cast<int>(i)) + " " + drawing(i, nudge) +
-         "\n";
-}
-
-// A few fonts have a letter of their own whose accent ghostscript sets well off the letter's
-// centre. On the printing devices such a letter goes through a glyph of diaset's own, which is
-// the font's letter everywhere but in those fonts, where it is drawn, nudged where the top of
-// the letter is not where its box says (the arms of an italic y, the serif of an italic i).
-// Terminals keep theirs.
-struct OwnLetter {
-  std::string_view font;
-  char base;
-  char tone;
-  int right; // thousandths of an em
+// How many lengths each form of drawing takes.
+struct Form {
+  std::string_view name;
+  std::size_t lengths;
 };
 
-// clang-format off
-constexpr OwnLetter OFF_CENTRE[] = {
-    {"TI",  'y', '\'', -130},
-    {"CI",  'i', '\'', -170}, {"CBI", 'i', '\'', -170}, {"CBI", 'A', '\'', -160},
-    {"PI",  'u', '\'',    0}, {"PBI", 'i', '\'', -130}, {"PBI", 'u', '\'',    0},
-    {"PBI", 'Y', '\'',    0},
-    {"NI",  'u', '\'', -160},
-};
-// clang-format on
+constexpr Form FORMS[] = {{"above", 6}, {"hook", 6}, {"below", 4}, {"horn", 3}, {"bar", 3}};
 
-constexpr std::string_view PRINTING_DEVICES[] = {"ps", "pdf"};
-
-std::string own_glyph(std::size_t i) {
-  return "\\[diaset-own-" + glyph_argument(static_cast<int>(i)) + "]";
+std::string call(const Mark& m, const std::string& base) {
+  std::string text = "\\\\*[diaset-";
+  text += m.form;
+  put_word(text, base);
+  put_word(text, m.form == "hook" ? std::to_string(HOOK_WEIGHT) : std::string(m.glyph));
+  for (const Form& f : FORMS)
+    if (f.name == m.form)
+      for (std::size_t i = 0; i < f.lengths; ++i) put_word(text, std::to_string(m.n[i]));
+  text += ']';
+  return text;
 }
 
-std::string redrawn_letters() {
-  std::string text =
-      ".\\\" A font's own letter with its accent off the centre, drawn in that font.\n";
-  bool seen[LETTER_COUNT] = {};
-  for (const OwnLetter& own : OFF_CENTRE) {
-    const auto i = static_cast<std::size_t>(letter_of(own.base, 0, own.tone));
-    if (!seen[i]) {
-      seen[i] = true;
-      for (const std::string_view device : PRINTING_DEVICES)
-        text += ".if '\\*[.T]'" + std::string(device) + "' .char " +
-                glyph_text(static_cast<int>(i)) + " " + own_glyph(i) + "\n";
-      text += ".schar " + own_glyph(i) + " " + glyph_text(static_cast<int>(i)) + "\n";
+// The marks above a letter: its modifier, if above, then its tone, if above.
+std::string marks_above(const Letter& letter, const std::string& base) {
+  // Under a dot below, the circumflex or breve is the carrier's own.
+  const char modifier = (letter.modifier == '^' || letter.modifier == '(') && letter.tone != '.'
+                            ? letter.modifier
+                            : 0;
+  const char tone = letter.tone == '.' ? 0 : letter.tone;
+  if (modifier == 0 && tone == 0) return "";
+  for (const AboveRule& r : ABOVE)
+    if (r.capital == (letter.base >= 'A' && letter.base <= 'Z') && r.modifier == modifier &&
+        r.tone == tone)
+      return (r.modifier_mark.form.empty() ? "" : call(r.modifier_mark, base)) +
+             (r.tone_mark.form.empty() ? "" : call(r.tone_mark, base));
+  return "";
+}
+
+std::string own_marks(const Letter& letter, const std::string& base) {
+  std::string text;
+  const char modifier = letter.modifier == '+' || letter.modifier == '-' ? letter.modifier : 0;
+  bool dot = letter.tone == '.';
+  for (const LetterRule& r : OWN_MARKS) {
+    if (r.base != 0 && r.base != letter.base) continue;
+    if ((dot && r.tone == '.') || (modifier != 0 && r.modifier == modifier)) {
+      text += call(r.mark, base);
+      if (r.tone == '.') dot = false;
     }
-    text += ".if F " + std::string(own.font) + " .fschar " + std::string(own.font) + " " +
-            own_glyph(i) + " " + drawing(i, own.right) + "\n";
   }
   return text;
 }
 
+// The drawing of a letter: its bare letter, the measures, and each mark.
+std::string drawing(const Letter& letter) {
+  const std::string base = carrier(letter);
+  return "\\[" + base + "]\\\\*[diaset-m " + base + " " + bare(letter) + "]" +
+         marks_above(letter, base) + own_marks(letter, base);
+}
+
+// The devices whose fonts lack the accents: terminals in ASCII, Latin-1 or its EBCDIC code page,
+// and the X previewers, whose fonts hold Latin-1.
+struct TextDevice {
+  std::string_view name;
+  bool latin1;
+};
+
+constexpr TextDevice TEXT_DEVICES[] = {{"ascii", false}, {"latin1", true}, {"cp1047", true},
+                                       {"X75", true},    {"X75-12", true}, {"X100", true},
+                                       {"X100-12", true}};
+
+// The letter in Latin-1 as far as Latin-1 goes: the letter itself, or its vowel with the
+// circumflex, then the tone in VIQR; a horn or breve, which Latin-1 lacks, all in VIQR.
+std::string latin1(const Letter& letter) {
+  const int with_modifier = letter_of(letter.base, letter.modifier, 0);
+  if (letter.modifier != 0 && with_modifier >= 0 &&
+      LETTERS[static_cast<std::size_t>(with_modifier)].code < 0x100)
+    return glyph_text(static_cast<std::size_t>(with_modifier)) + letter.tone;
+  return viqr_spelling(letter);
+}
+
+// The text fallbacks, for the devices whose register is set to `device`; a letter Latin-1 has is
+// the device's own. Each line holds its own condition: the prologue is one macro, which a
+// nested macro's ".." would end, and mandoc reads a block's closing ".\}" there as a request.
+std::string text_definitions(std::string (*text)(const Letter&), char device) {
+  std::string definitions;
+  for (std::size_t i = 0; i < LETTER_COUNT; ++i)
+    if (text != latin1 || LETTERS[i].code >= 0x100)
+      definitions += std::string(".if \\n[diaset-text]=") + device + " .schar " + glyph_text(i) +
+                     " " + text(LETTERS[i]) + "\n";
+  return definitions;
+}
+
 std::string make_definitions() {
   std::string text(DRAWINGS);
-  for (std::size_t i = 0; i < LETTER_COUNT; ++i) text += definition(".schar", i, 0);
-  for (const FontNudge& nudge : FONT_NUDGES)
-    for (std::size_t i = 0; i < LETTER_COUNT; ++i)
-      if (last_mark(LETTERS[i]).mark == nudge.mark)
-        text +=
-            definition(".if F " + std::string(nudge.font) + " .fschar " + std::string(nudge.font),
-                       i, nudge.right);
-  return text + redrawn_letters();
+  for (std::size_t i = 0; i < LETTER_COUNT; ++i)
+    text += ".schar " + glyph_text(i) + " " + drawing(LETTERS[i]) + "\n";
+  // A device whose fonts lack the accents the drawings are made of sets the letters as text a
+  // reader knows. It is named: groff's own fallbacks for a terminal answer a test for a glyph.
+  text += ".\\\" Where the fonts lack the accents: the letters in Latin-1 as far as it goes, else "
+          "VIQR.\n.nr diaset-text 0\n";
+  for (const TextDevice& device : TEXT_DEVICES)
+    text += ".if '\\*[.T]'" + std::string(device.name) + "' .nr diaset-text " +
+            (device.latin1 ? "2" : "1") + "\n";
+  return text + text_definitions(viqr_spelling, '1') + text_definitions(latin1, '2') +
+         ".rr diaset-text\n";
 }
 
 } // namespace
