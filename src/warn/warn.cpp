@@ -333,16 +333,13 @@ std::uint8_t lanes[LANES][LANE];
   for (std::size_t k = 0; k < LANES; ++k) states[k] = static_cast<std::uint32_t>(s[k]);
 }
 
-// The classes of bytes, into a lane; returns the newlines among them, which the bytes' one pass
-// counts for the lines the warnings name.
+// The classes of bytes, into a lane; returns the newlines among them, for the lines the warnings
+// name. The vector maps count them as they read each vector; this one leaves them to the count
+// of their own, which reads many bytes at a time.
 std::size_t map_narrow(const std::uint8_t* classes, const unsigned char* from, std::size_t size,
                        std::uint8_t* to) {
-  std::size_t newlines = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    to[i] = classes[from[i]];
-    newlines += from[i] == '\n' ? 1 : 0;
-  }
-  return newlines;
+  for (std::size_t i = 0; i < size; ++i) to[i] = classes[from[i]];
+  return count_lines(from, from + size);
 }
 
 #if defined(DIASET_AVX2)
