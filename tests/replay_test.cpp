@@ -161,6 +161,16 @@ std::string slips() {
   return text;
 }
 
+// Lines longer than a lane of the warnings' reader, each followed by short lines and a slip, so
+// that the lines are counted past the bytes a lane takes as well as in them.
+std::string long_lines() {
+  std::string text;
+  for (std::size_t i = 0; i < 40; ++i)
+    text += std::string(2000 + i * 97 % 3000, 'x') + "\n" + std::string(i % 7, '\n') + "dong\n" +
+            "ba'o.\n";
+  return text;
+}
+
 TEST(Replay, EveryInstructionSetAndBlockSizeWarnsAlike) {
   // The warnings of the byte-by-byte path, on the narrowest instruction set.
   struct Set {
@@ -169,7 +179,7 @@ TEST(Replay, EveryInstructionSetAndBlockSizeWarnsAlike) {
   };
   const bool had_wide = diaset::wide_vectors, had_widest = diaset::widest_vectors;
   const Set sets[] = {{"SSE2", false, false}, {"AVX2", true, false}, {"AVX-512", true, true}};
-  for (const std::string& text : {slips(), every_triple().substr(0, 300000)})
+  for (const std::string& text : {slips(), long_lines(), every_triple().substr(0, 300000)})
     for (const bool utf8 : {false, true}) {
       diaset::input_form = utf8 ? diaset::InputForm::Utf8 : diaset::InputForm::Viqr;
       diaset::wide_vectors = diaset::widest_vectors = false;

@@ -7,6 +7,7 @@
 #include "warn/automaton.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -324,6 +325,7 @@ std::uint8_t lanes[LANES][LANE];
                                   std::uint32_t* states) {
   std::size_t s[LANES];
   for (std::size_t k = 0; k < LANES; ++k) s[k] = states[k];
+#pragma GCC unroll 2
   for (const std::uint8_t *lane = lanes[0], *const end = lane + length; lane != end; ++lane) {
 #pragma GCC unroll 10
     for (std::size_t k = 0; k < LANES; ++k) s[k] = next[s[k] + lane[k * LANE]];
@@ -331,10 +333,13 @@ std::uint8_t lanes[LANES][LANE];
   for (std::size_t k = 0; k < LANES; ++k) states[k] = static_cast<std::uint32_t>(s[k]);
 }
 
-// The classes of bytes, into a lane.
-void map_narrow(const std::uint8_t* classes, const unsigned char* from, std::size_t size,
-                std::uint8_t* to) {
+// The classes of bytes, into a lane; returns the newlines among them, for the lines the warnings
+// name. The vector maps count them as they read each vector; this one leaves them to the count
+// of their own, which reads many bytes at a time.
+std::size_t map_narrow(const std::uint8_t* classes, const unsigned char* from, std::size_t size,
+                       std::uint8_t* to) {
   for (std::size_t i = 0; i < size; ++i) to[i] = classes[from[i]];
+  return count_lines(from, from + size);
 }
 
 #if defined(DIASET_AVX2)
@@ -367,11 +372,13 @@ DIASET_AVX2 inline __m256i half_classes(__m256i bytes, std::size_t first) {
   return found;
 }
 
-DIASET_AVX2 void map_wide(const std::uint8_t* classes, const unsigned char* from, std::size_t size,
-                          std::uint8_t* to) {
-  std::size_t i = 0;
+DIASET_AVX2 std::size_t map_wide(const std::uint8_t* classes, const unsigned char* from,
+                                 std::size_t size, std::uint8_t* to) {
+  std::size_t i = 0, newlines = 0;
   for (; i + 32 <= size; i += 32) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+    newlines += static_cast<unsigned>(std::popcount(static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))))));
     __m256i found = half_classes(bytes, 0);
     if (_mm256_movemask_epi8(bytes) != 0) {
       const __m256i flipped = _mm256_xor_si256(bytes, _mm256_set1_epi8(static_cast<char>(0x80)));
@@ -379,15 +386,16 @@ DIASET_AVX2 void map_wide(const std::uint8_t* classes, const unsigned char* from
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), found);
   }
-  map_narrow(classes, from + i, size - i, to + i);
+  return newlines + map_narrow(classes, from + i, size - i, to + i);
 }
 #endif
 
 #if defined(DIASET_AVX512)
 // Sixty-four bytes at a time, each looked up among 128 classes by its low seven bits, in the
 // classes of the bytes below 0x80 or in those from it, as its top bit says.
-DIASET_AVX512 void map_widest(const std::uint8_t* classes, const unsigned char* from,
-                              std::size_t size, std::uint8_t* to) {
+DIASET_AVX512 std::size_t map_widest(const std::uint8_t* classes, const unsigned char* from,
+                                     std::size_t size, std::uint8_t* to) {
+  std::size_t newlines = 0;
   const __m512i below0 = _mm512_loadu_si512(classes), below1 = _mm512_loadu_si512(classes + 64);
   const __m512i above0 = _mm512_loadu_si512(classes + 128);
   const __m512i above1 = _mm512_loadu_si512(classes + 192);
@@ -398,19 +406,22 @@ DIASET_AVX512 void map_widest(const std::uint8_t* classes, const unsigned char* 
     const __m512i above = _mm512_permutex2var_epi8(above0, bytes, above1);
     _mm512_mask_storeu_epi8(to + i, here,
                             _mm512_mask_blend_epi8(_mm512_movepi8_mask(bytes), below, above));
+    newlines += static_cast<unsigned>(
+        std::popcount(_mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n')) & here));
   }
+  return newlines;
 }
 #endif
 
-void map_classes(const std::uint8_t* classes, const unsigned char* from, std::size_t size,
-                 std::uint8_t* to) {
+std::size_t map_classes(const std::uint8_t* classes, const unsigned char* from, std::size_t size,
+                        std::uint8_t* to) {
 #if defined(DIASET_AVX512)
   if (widest_vectors) return map_widest(classes, from, size, to);
 #endif
 #if defined(DIASET_AVX2)
   if (wide_vectors) return map_wide(classes, from, size, to);
 #endif
-  map_narrow(classes, from, size, to);
+  return map_narrow(classes, from, size, to);
 }
 
 // A place to start a stretch near a given one: just after a newline that no backslash escapes,
@@ -425,7 +436,8 @@ const unsigned char* line_start_after(const unsigned char* from, const unsigned 
   }
 }
 
-void read_part(const unsigned char* part, std::size_t size) {
+// Reads a part of the block at hand; returns the newlines in it.
+std::size_t read_part(const unsigned char* part, std::size_t size) {
   const Automaton& a = *file.automaton;
   // The stretches: where each starts, and the end of the last.
   const unsigned char* starts[LANES + 1];
@@ -441,7 +453,7 @@ void read_part(const unsigned char* part, std::size_t size) {
   starts[count] = end;
   if (count == 1) {
     file.state = read_alone(a, part, end, file.state);
-    return;
+    return count_lines(part, end);
   }
   // How much of each is read in its lane.
   std::size_t laned[LANES] = {}, length = 0;
@@ -450,8 +462,11 @@ void read_part(const unsigned char* part, std::size_t size) {
     length = std::max(length, laned[k]);
   }
   std::uint32_t states[LANES];
+  std::size_t newlines = 0;
   for (std::size_t k = 0; k < LANES; ++k) {
-    if (k < count) map_classes(a.classes, starts[k], laned[k], lanes[k]);
+    if (k < count)
+      newlines += map_classes(a.classes, starts[k], laned[k], lanes[k]) +
+                  count_lines(starts[k] + laned[k], starts[k + 1]);
     std::memset(lanes[k] + laned[k], a.classes[HOLD_BYTE], length - laned[k]);
     states[k] = k == 0 ? file.state : a.line_start;
   }
@@ -464,6 +479,7 @@ void read_part(const unsigned char* part, std::size_t size) {
     state = read_alone(a, starts[k] + laned[k], starts[k + 1], state);
   }
   file.state = state;
+  return newlines;
 }
 
 void write_warning(std::string& out, unsigned long long line, const char* text) {
@@ -503,9 +519,10 @@ void block_ends() {
   if (size == 0 || reading_done()) return;
   file.block = file.counted = block;
   file.lines = 0;
+  unsigned long long newlines = 0;
   for (std::size_t done = 0; done < size; done += PART)
-    read_part(block + done, std::min(PART, size - done));
-  file.lines_before += file.lines + count_lines(file.counted, block + size);
+    newlines += read_part(block + done, std::min(PART, size - done));
+  file.lines_before += newlines;
   // The last bytes, for the next block's warnings to quote.
   const std::size_t keep = std::min(size, sizeof file.history);
   const std::size_t kept = std::min(file.history_size, sizeof file.history - keep);
