@@ -3,6 +3,7 @@
 // syllable is hyphenated.
 #include "letters/letters.hpp"
 #include "run.hpp"
+#include "utf8/utf8.hpp"
 
 #include <gtest/gtest.h>
 
@@ -119,20 +120,13 @@ std::string page_text(const std::string& intermediate) {
   return text;
 }
 
-// A letter in UTF-8: each is below U+0800 or in the block from U+1EA0.
-std::string utf8(char32_t code) {
-  const auto byte = [](char32_t b) { return static_cast<char>(b); };
-  if (code < 0x800) return {byte(0xC0 | code >> 6), byte(0x80 | (code & 0x3F))};
-  return {byte(0xE0 | code >> 12), byte(0x80 | (code >> 6 & 0x3F)), byte(0x80 | (code & 0x3F))};
-}
-
 TEST(CompatibilityMode, SeesNothingOfThePrologue) {
   // Compatibility mode reads no \[...]: every letter is its name on the page, and nothing else.
   std::string letters = "BEGIN";
   std::string names = "BEGIN";
   for (std::size_t i = 0; i < diaset::LETTER_COUNT; ++i) {
     letters += ' ';
-    letters += utf8(diaset::LETTERS[i].code);
+    diaset::put_utf8(letters, diaset::LETTERS[i].code);
     names += std::string(diaset::GLYPH_NAMES[i].data() + 1, diaset::GLYPH_NAMES[i].size() - 1);
   }
   const Scratch s;

@@ -4,6 +4,7 @@
 #include "letters/letters.hpp"
 #include "render/twins.hpp"
 #include "run.hpp"
+#include "utf8/utf8.hpp"
 #include "words.hpp"
 
 #include <gtest/gtest.h>
@@ -113,13 +114,6 @@ std::vector<std::string> letter_lines(const Scratch& s, const std::string& comma
   return lines;
 }
 
-std::string utf8(char32_t code) {
-  if (code < 0x800)
-    return {static_cast<char>(0xC0 | code >> 6), static_cast<char>(0x80 | (code & 0x3F))};
-  return {static_cast<char>(0xE0 | code >> 12), static_cast<char>(0x80 | (code >> 6 & 0x3F)),
-          static_cast<char>(0x80 | (code & 0x3F))};
-}
-
 // The example through each way of printing it, with the body set in one font: -ms sets body
 // text in the style mounted at position 1, and R stays a style for the example's own \fR.
 struct Printing {
@@ -168,9 +162,10 @@ TEST_P(TwinsInPrint, TheExampleReadsAsItsOwnWordsInEveryFontWithEachTwinEmbedded
         continue;
       EXPECT_TRUE(one_glyph_in(own[line], std::string(twin.font)))
           << glyph(i) << " is drawn in " << twin.font << ", which lacks it";
-      std::erase_if(expected, [&](const std::string& w) {
-        return w.find(utf8(diaset::LETTERS[i].code)) != std::string::npos;
-      });
+      std::string letter;
+      diaset::put_utf8(letter, diaset::LETTERS[i].code);
+      std::erase_if(expected,
+                    [&](const std::string& w) { return w.find(letter) != std::string::npos; });
     }
     EXPECT_GT(expected.size(), words.size() * 3 / 4) << twin.font;
     const auto [family, style] = family_and_style(twin.font);

@@ -282,17 +282,13 @@ DIASET_AVX512 inline Classes classes_avx512(const unsigned char* from, __m512i l
 // last byte.
 std::uint64_t own_turns[WINDOW / 64];
 
-inline std::uint64_t word_turns(const Classes& c, const unsigned char* at, std::size_t bits) {
+inline void map_word(std::size_t word, const Classes& c, const unsigned char* at,
+                     std::size_t bits) {
   const unsigned after = TURN_BITS[at[bits]];
   const std::uint64_t last = std::uint64_t{1} << (bits - 1);
   const std::uint64_t marks_next = c.marks >> 1 | ((after & MarkBit) != 0 ? last : 0);
   const std::uint64_t ds_next = c.ds >> 1 | ((after & DBit) != 0 ? last : 0);
-  return (c.vowels & marks_next) | (c.ds & ds_next) | c.escapes;
-}
-
-inline void map_word(std::size_t word, const Classes& c, const unsigned char* at,
-                     std::size_t bits) {
-  own_turns[word] = word_turns(c, at, bits);
+  own_turns[word] = (c.vowels & marks_next) | (c.ds & ds_next) | c.escapes;
 }
 
 // The words from this one on, a byte at a time: the part of a word at the window's end.
