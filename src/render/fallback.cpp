@@ -116,7 +116,9 @@ constexpr AboveRule ABOVE[] = {
 
 // Marks of a letter's own: the dot below (y's at the baseline right of its stem, not under its
 // tail, and further right in a slanted font, as the stem leans), the horn (its top a share of
-// the full stop above the letter's, low enough that a tone clears it), and the bar of d.
+// the full stop above the letter's, low enough that a tone clears it), and the bar of d (two
+// fifths of the way up from the x-height to the ascender's top: half way, it stood 0.03 em above
+// the designers' bars on average, up against the top serif of a serif face).
 struct LetterRule {
   char base;
   char modifier;
@@ -132,7 +134,7 @@ constexpr LetterRule OWN_MARKS[] = {
     {'u', '+', 0,   {"horn", "char44", {80, 300, 400}}},
     {'O', '+', 0,   {"horn", "char44", {90, 250, 400}}},
     {'U', '+', 0,   {"horn", "char44", {60, 350, 400}}},
-    {'d', '-', 0,   {"bar", "a-", {700, 500, 500}}},
+    {'d', '-', 0,   {"bar", "a-", {700, 400, 600}}},
     {'D', '-', 0,   {"bar", "a-", {230, 520, 0}}},
 };
 // clang-format on
