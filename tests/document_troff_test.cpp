@@ -1,12 +1,15 @@
 // Whole documents through -g, as groff and mandoc read them: man pages keep their header, troff
 // names the user's file and line, compatibility mode sees nothing of the prologue, and no
-// syllable is hyphenated.
+// syllable is hyphenated, where English is as groff hyphenates it.
+#include "hyphenation/probe.hpp"
 #include "letters/letters.hpp"
 #include "run.hpp"
+#include "syllable/syllable.hpp"
 #include "utf8/utf8.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -149,22 +152,64 @@ TEST(CompatibilityMode, SeesNothingOfThePrologue) {
 }
 
 TEST(Hyphenation, SplitsNoSyllable) {
-  // English patterns split "Latinh" and "nghinh"; the register keeps them, to show they would.
+  // groff's English patterns split "nghinh" and "giang" whatever their case; groff alone shows
+  // that the text would be hyphenated so.
   const Scratch s;
   const std::regex split("[[:alpha:]](-|\xe2\x80\x90)\n");
   const std::string viqr = "'" + FIXTURES + "syllables.viqr'";
   const std::string utf8 = "'" + FIXTURES + "syllables.utf8'";
-  for (const std::string package : {"-ms", "-man", "-mdoc"})
+  const std::string narrow = " -rLL=20n -Tutf8 -P-cbou";
+  for (const std::string package : {"-ms", "-man", "-mdoc"}) {
+    const Outcome alone = s.run("groff -k -Kutf8 " + package + narrow + " " + utf8);
+    EXPECT_TRUE(std::regex_search(alone.out, split)) << package << "\n" << alone.out;
     for (const std::string& command : {"$DIASET -g " + viqr + " | groff " + package,
+                                       "$DIASET -u -g " + utf8 + " | groff -k " + package,
                                        "groff -k -Kutf8 " + MACROS + " " + package + " " + utf8,
                                        "groff -k -Kutf8 " + package + " " + MACROS + " " + utf8}) {
-      const std::string narrow = " -rLL=20n -Tutf8 -P-cbou";
       const Outcome kept = s.run(command + narrow);
-      const Outcome own = s.run(command + " -rdiaset-hyphenate=1" + narrow);
       EXPECT_EQ(kept.status, 0) << command;
+      EXPECT_EQ(kept.err, "") << command;
       EXPECT_FALSE(std::regex_search(kept.out, split)) << command << "\n" << kept.out;
-      EXPECT_TRUE(std::regex_search(own.out, split)) << command << "\n" << own.out;
     }
+  }
+}
+
+TEST(Hyphenation, LeavesEnglishAsGroffSetsIt) {
+  // English in a narrow column, hyphenated in many places; ASCII passes -u untouched.
+  const Scratch s;
+  s.write("english.ms",
+          "Typesetting systems determine hyphenation points automatically by consulting\n"
+          "language-specific patterns, unless the document establishes exceptions beforehand.\n"
+          "Internationalization demands considerable administrative responsibility.\n");
+  const std::string narrow = " -rLL=20n -Tutf8 -P-cbou";
+  for (const std::string package : {"-ms", "-man", "-mdoc"}) {
+    const Outcome alone = s.run("groff " + package + narrow + " english.ms");
+    EXPECT_NE(alone.out.find("\xe2\x80\x90\n"), std::string::npos) << alone.out;
+    for (const std::string& command :
+         {"$DIASET -u -g english.ms | groff " + package + narrow,
+          "groff " + MACROS + " " + package + narrow + " english.ms"}) {
+      const Outcome r = s.run(command);
+      EXPECT_EQ(r.err, alone.err) << command;
+      EXPECT_EQ(r.out, alone.out) << command;
+    }
+  }
+}
+
+TEST(Hyphenation, KeepsEveryUnmarkedSyllableWhole) {
+  // Each syllable, and each run of letters troff hyphenates between marked letters, set where
+  // troff would take any hyphenation point the patterns give, in any hyphenation mode: groff
+  // alone splits some, none after the prologue.
+  const std::vector<std::string> words = diaset::syllable_words(diaset::unmarked_syllables());
+  const Scratch s;
+  s.write("probe.tr", diaset::probe_document(words));
+  const Outcome alone = s.run("groff -Tascii probe.tr");
+  const auto split_alone = diaset::words_split(words, alone.out);
+  ASSERT_TRUE(split_alone.has_value()) << alone.out.substr(0, 2000);
+  EXPECT_NE(std::find(split_alone->begin(), split_alone->end(), "nghinh"), split_alone->end());
+  const Outcome kept = s.run("$DIASET --macros | cat - probe.tr | groff -Tascii");
+  const auto split_kept = diaset::words_split(words, kept.out);
+  ASSERT_TRUE(split_kept.has_value()) << kept.out.substr(0, 2000);
+  EXPECT_EQ(*split_kept, std::vector<std::string>{});
 }
 
 } // namespace

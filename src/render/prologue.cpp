@@ -1,5 +1,6 @@
 #include "render/prologue.hpp"
 
+#include "hyphenation/exceptions.hpp"
 #include "render/glyph.hpp"
 #include "render/twins.hpp"
 
@@ -35,12 +36,12 @@ constexpr std::string_view CLOSING = R"(..
 .if \n(.x .do rr diaset-C
 )";
 
-// Vietnamese is written in syllables, never split at a line's end; a language with no patterns
-// hyphenates nothing. groff's language is one for the whole run, and no macro package sets it.
+// Vietnamese is written in syllables, never split at a line's end; but English patterns split
+// some syllables written without marks ("ngh-inh"). A word given as a hyphenation exception
+// without hyphens is never hyphenated: one for each such syllable keeps it whole, matched
+// whatever its case, and leaves the document's language and patterns to every other word.
 constexpr std::string_view HYPHENATION =
-    R"(.\" No hyphenation within syllables, unless the document keeps its own: -rdiaset-hyphenate=1.
-.if !r diaset-hyphenate .nr diaset-hyphenate 0
-.if !\n[diaset-hyphenate] .hla vi
+    R"(.\" Syllables the hyphenation patterns would split, kept whole.
 )";
 
 // mandoc reads the macro with escapes off, and would take a comment line for a request named
@@ -54,6 +55,7 @@ std::string macro_body(std::string text) {
 std::string make_prologue() {
   std::string body(fallback_definitions());
   body += HYPHENATION;
+  body += syllable_exceptions();
   body += twin_declarations();
   return std::string(OPENING) + macro_body(body) + std::string(CLOSING);
 }

@@ -222,3 +222,22 @@ WordAutomaton build_word_automaton() {
 }
 
 } // namespace diaset
+
+namespace diaset {
+
+std::vector<std::string> unmarked_syllables() {
+  std::vector<std::string> syllables;
+  for (const Initial& initial : INITIALS) {
+    if (initial.spelling == "dd") continue;
+    for (const Rhyme& rhyme : RHYMES)
+      for (const std::string_view final : finals_of(rhyme)) {
+        const std::string text = toned(rhyme.vowels, -1, 0) + std::string(final);
+        if (takes(initial.takes, text)) syllables.push_back(std::string(initial.spelling) + text);
+      }
+  }
+  std::sort(syllables.begin(), syllables.end());
+  syllables.erase(std::unique(syllables.begin(), syllables.end()), syllables.end());
+  return syllables;
+}
+
+} // namespace diaset

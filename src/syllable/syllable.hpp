@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -132,5 +133,13 @@ struct WordAutomaton {
 enum WordEnd : std::uint8_t { Syllables = 1, Abbreviated = 2 };
 
 WordAutomaton build_word_automaton();
+
+} // namespace diaset
+
+namespace diaset {
+
+// Every syllable the model takes that is written in plain letters alone: no tone, no modifier,
+// no crossed d; small, sorted, each once. These are the ones a reader cannot tell from English.
+std::vector<std::string> unmarked_syllables();
 
 } // namespace diaset
