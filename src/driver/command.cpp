@@ -7,6 +7,7 @@
 #include "stream/output.hpp"
 #include "warn/warn.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -138,7 +139,7 @@ bool filter_file(const char* name) {
   return true;
 }
 
-constexpr const char* USAGE = "Usage: diaset [-gqu] [--] filename...\n";
+constexpr const char* USAGE = "Usage: diaset [-g | -U | -V] [-qu] [--] filename...\n";
 
 // Standard input is never read, so a pipe given with no file name meets the usage.
 constexpr const char* PIPES = "To read a pipe, name it /dev/stdin: ... | diaset /dev/stdin\n";
@@ -154,6 +155,13 @@ standard output.
              that reads as the other input form)
   -u         read UTF-8 troff input instead of VIQR: only the Vietnamese letters,
              in any normalization form, are changed
+  -U         convert to UTF-8 instead of writing troff input: each letter as its
+             precomposed character (NFC), VIQR's escapes resolved (\. is ".",
+             \\fB is \fB); with -u, compose the letters of UTF-8 input
+  -V         convert to VIQR instead of writing troff input: each letter as its
+             VIQR spelling, with a backslash before exactly the bytes a reader
+             would otherwise take (a mark after a vowel, a d after a d, a
+             backslash); without -u, write VIQR input back with minimal escapes
   --macros   print what -g writes first as a groff macro file, and exit
   --help     print this help, and exit
   --version  print the version, and exit
@@ -182,10 +190,20 @@ int print_text(std::string_view text) {
   return 0;
 }
 
+// The options that choose the output form, each with its form: one at most.
+struct FormOption {
+  char option;
+  LetterForm form;
+};
+
+constexpr FormOption FORM_OPTIONS[] = {
+    {'g', LetterForm::GlyphName}, {'U', LetterForm::Utf8}, {'V', LetterForm::Viqr}};
+
 } // namespace
 
 int run_command(int argc, char** argv) {
   bool quiet = false;
+  char form_option = 0;
   int first = 1;
   for (; first < argc && argv[first][0] == '-' && argv[first][1] != '\0'; ++first) {
     const std::string_view word = argv[first];
@@ -198,8 +216,18 @@ int run_command(int argc, char** argv) {
     if (word == "--macros") return print_text(prologue());
     if (word.starts_with("--")) return usage_error("diaset: unknown option %s\n", argv[first]);
     for (const char option : word.substr(1)) {
-      if (option == 'g') {
-        letter_form = LetterForm::GlyphName;
+      const FormOption* chosen =
+          std::find_if(std::begin(FORM_OPTIONS), std::end(FORM_OPTIONS),
+                       [&](const FormOption& f) { return f.option == option; });
+      if (chosen != std::end(FORM_OPTIONS)) {
+        // Two forms at once cannot both be written: neither is preferred in silence.
+        if (form_option != 0 && form_option != option) {
+          const std::string both = std::string("diaset: options -") + form_option + " and -" +
+                                   option + " choose two output forms\n";
+          return usage_error("%s", both.c_str());
+        }
+        form_option = option;
+        letter_form = chosen->form;
         continue;
       }
       if (option == 'u') {

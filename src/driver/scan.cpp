@@ -2,6 +2,7 @@
 
 #include "driver/replay.hpp"
 #include "driver/utf8_scan.hpp"
+#include "render/convert.hpp"
 #include "render/glyph.hpp"
 #include "render/place.hpp"
 #include "render/vowel.hpp"
@@ -27,7 +28,7 @@ constexpr std::array<Path, 256> PATH = path_table();
 
 void crossed_d(int d) {
   const int next = peek_byte();
-  if (next != 'd' && next != 'D') return put_byte(d);
+  if (next != 'd' && next != 'D') return put_plain_byte(d);
   take_byte();
   write_crossed_d(d);
 }
@@ -35,10 +36,19 @@ void crossed_d(int d) {
 void escape() {
   const int next = take_byte();
   if (next < 0) return;
-  put_byte(next);
+  put_plain_byte(next);
 }
 
 std::string* capture;
+
+// Conversion takes every byte on the byte-by-byte path: it is not asked to be fast, and the VIQR
+// it writes depends on what it wrote before.
+void convert_input() {
+  const auto scan = input_form == InputForm::Utf8 ? scan_utf8_byte : scan_byte;
+  start_converted_text();
+  for (int byte = take_byte(); byte >= 0; byte = take_byte()) scan(byte);
+  finish_converted_text();
+}
 
 void append_capture(const char* data, std::size_t size) { capture->append(data, size); }
 
@@ -47,7 +57,7 @@ void append_capture(const char* data, std::size_t size) { capture->append(data, 
 InputForm input_form = InputForm::Viqr;
 
 void write_crossed_d(int d) {
-  if (letter_form == LetterForm::GlyphName) return put_glyph_name(letter_of(d, '-', 0));
+  if (letter_form != LetterForm::Drawn) return put_whole_letter(letter_of(d, '-', 0));
   letter_shift = NoShift;
   put_byte(d);
   place_mark(BAR_MARKS[d == 'd' ? 0 : 1]);
@@ -59,11 +69,12 @@ void scan_byte(int byte) {
   case Vowel: vowel_path(byte); break;
   case CrossedD: crossed_d(byte); break;
   case Escape: escape(); break;
-  case Copy: put_byte(byte); break;
+  case Copy: put_plain_byte(byte); break;
   }
 }
 
 void scan_input() {
+  if (converts(letter_form)) return convert_input();
   if (input_form == InputForm::Utf8) return scan_utf8_input();
   // The steps are rendered for the letter form in force.
   static LetterForm prepared_for;

@@ -4,6 +4,7 @@
 #include "driver/replay.hpp"
 #include "driver/scan.hpp"
 #include "driver/widen.hpp"
+#include "render/convert.hpp"
 #include "render/glyph.hpp"
 #include "render/vowel.hpp"
 #include "stream/input.hpp"
@@ -60,6 +61,9 @@ void prepare_letter_texts() {
 }
 
 void put_letter(int letter) {
+  // A conversion form writes each letter as it comes: in VIQR, what it writes depends on the
+  // text before.
+  if (converts(letter_form)) return put_whole_letter(letter);
   const LetterText& text = letter_texts[static_cast<std::size_t>(letter)];
   put_text(text.bytes, text.size);
 }
@@ -73,6 +77,10 @@ struct Reading {
 
 void keep(Reading& r, int byte) { r.bytes[r.size++] = static_cast<unsigned char>(byte); }
 void put_reading(const Reading& r) {
+  if (letter_form == LetterForm::Viqr) {
+    for (int i = 0; i < r.size; ++i) put_viqr_byte(r.bytes[i]);
+    return;
+  }
   put_text(reinterpret_cast<const char*>(r.bytes), static_cast<std::size_t>(r.size));
 }
 
@@ -90,7 +98,7 @@ void letter_with_marks(Reading& r, int vowel, int modifier, int tone) {
         put_reading(r);
       else
         write_letter(vowel, modifier, tone);
-      return put_byte(lead);
+      return put_plain_byte(lead);
     }
     keep(r, lead);
     keep(r, take_byte());
@@ -148,7 +156,7 @@ void scan_utf8_byte(int byte) {
   switch (START[static_cast<unsigned char>(byte)]) {
   case Vowel: return letter_with_marks(r, byte, 0, 0);
   case Lead: return letter_or_other(r);
-  case Other: return put_byte(byte);
+  case Other: return put_plain_byte(byte);
   }
 }
 

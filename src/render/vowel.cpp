@@ -1,5 +1,6 @@
 #include "render/vowel.hpp"
 
+#include "render/convert.hpp"
 #include "render/glyph.hpp"
 #include "render/modifier.hpp"
 #include "render/place.hpp"
@@ -19,11 +20,11 @@ Shift shift_of(int vowel) {
 
 void vowel_path(int vowel) {
   const int next = peek_byte();
-  if (member(MARK_INDEX, next) < 0) return put_byte(vowel);
+  if (member(MARK_INDEX, next) < 0) return put_plain_byte(vowel);
   int modifier = 0;
   if (member(TONE_INDEX, next) < 0) {
     // A modifier that does not fit the vowel is left to the scan loop, which copies it.
-    if (modification(vowel, next) == nullptr) return put_byte(vowel);
+    if (modification(vowel, next) == nullptr) return put_plain_byte(vowel);
     modifier = take_byte();
   }
   const int tone = member(TONE_INDEX, peek_byte()) >= 0 ? take_byte() : 0;
@@ -31,7 +32,7 @@ void vowel_path(int vowel) {
 }
 
 void write_letter(int vowel, int modifier, int tone) {
-  if (letter_form == LetterForm::GlyphName) return put_glyph_name(letter_of(vowel, modifier, tone));
+  if (letter_form != LetterForm::Drawn) return put_whole_letter(letter_of(vowel, modifier, tone));
   letter_shift = shift_of(vowel);
   VowelClass vowel_class = vowel == 'i' || vowel == 'I' ? PlainI : Plain;
   if (modifier != 0) {

@@ -1,0 +1,37 @@
+// Conversion: the text written back as UTF-8 or as VIQR instead of as troff input, each letter as
+// its precomposed character or its VIQR spelling, and every other byte as the input meant it.
+#pragma once
+
+#include "render/glyph.hpp"
+#include "stream/output.hpp"
+
+namespace diaset {
+
+// Starts a file's converted text afresh, nothing written before it open to what follows.
+void start_converted_text();
+
+// Writes a byte that is no part of a letter in VIQR: with a backslash where a reader would take
+// it into the letter or the d before it (a tone after a vowel, a modifier that fits a bare vowel,
+// a d after a d), and a backslash itself as two. A d is held back, as a crossed d after it would
+// take it for its own first d.
+void put_viqr_byte(int byte);
+
+// Writes a letter of the table in the conversion form in force.
+void put_converted_letter(int letter);
+
+// Writes a letter whole, in a form that is not drawn: its glyph name, character or spelling.
+inline void put_whole_letter(int letter) {
+  if (letter_form == LetterForm::GlyphName) return put_glyph_name(letter);
+  put_converted_letter(letter);
+}
+
+// Writes what the VIQR held back at the end of a file.
+void finish_converted_text();
+
+// Writes a byte of the text that is no letter: as it stands, but in VIQR escaped as it needs.
+inline void put_plain_byte(int byte) {
+  if (letter_form == LetterForm::Viqr) return put_viqr_byte(byte);
+  put_byte(byte);
+}
+
+} // namespace diaset
