@@ -7,7 +7,9 @@
 // UTF-8, the input's bytes all come through in order, less our combining marks, with each letter
 // as its base. With warnings on, every output byte is as without them, and the warnings are
 // those of the byte-by-byte path on the narrowest instruction set, byte for byte, whatever the
-// path and the blocks.
+// path and the blocks. Converted to UTF-8 (-U) or to VIQR (-V) and back, the text is the same,
+// the VIQR written is minimal (converting it again changes nothing), and where only letters are
+// beyond ASCII, -g writes the same bytes from either form.
 #include "cpu/cpu.hpp"
 #include "driver/scan.hpp"
 #include "letters/letters.hpp"
@@ -205,6 +207,47 @@ std::string render_checked(std::string_view input, diaset::LetterForm form) {
   return out;
 }
 
+bool is_ascii(std::string_view text) {
+  for (const char c : text)
+    if ((static_cast<unsigned char>(c) & 0x80) != 0) return false;
+  return true;
+}
+
+std::string convert(std::string_view input, diaset::InputForm from, diaset::LetterForm to) {
+  diaset::input_form = from;
+  const std::string out = render_checked(input, to);
+  diaset::input_form = diaset::InputForm::Viqr;
+  return out;
+}
+
+// Both ways, from the input read as VIQR and as UTF-8.
+void check_conversions(std::string_view input) {
+  using diaset::InputForm;
+  using diaset::LetterForm;
+  const std::string text = convert(input, InputForm::Viqr, LetterForm::Utf8);
+  const std::string minimal = convert(input, InputForm::Viqr, LetterForm::Viqr);
+  if (convert(minimal, InputForm::Viqr, LetterForm::Utf8) != text)
+    fail("VIQR made minimal reads as another text");
+  if (convert(minimal, InputForm::Viqr, LetterForm::Viqr) != minimal)
+    fail("VIQR made minimal changes when made minimal again");
+  if (is_ascii(input)) {
+    if (convert(text, InputForm::Utf8, LetterForm::Viqr) != minimal)
+      fail("VIQR through UTF-8 and back is not the VIQR made minimal");
+    if (convert(text, InputForm::Utf8, LetterForm::GlyphName) !=
+        convert(input, InputForm::Viqr, LetterForm::GlyphName))
+      fail("-g writes other bytes from VIQR and from its UTF-8");
+  }
+  const std::string viqr = convert(input, InputForm::Utf8, LetterForm::Viqr);
+  if (convert(viqr, InputForm::Viqr, LetterForm::Utf8) !=
+      convert(input, InputForm::Utf8, LetterForm::Utf8))
+    fail("UTF-8 through VIQR and back is another text");
+  if (convert(viqr, InputForm::Viqr, LetterForm::Viqr) != viqr)
+    fail("the VIQR written from UTF-8 is not minimal");
+  if (is_ascii(viqr) && convert(viqr, InputForm::Viqr, LetterForm::GlyphName) !=
+                            convert(input, InputForm::Utf8, LetterForm::GlyphName))
+    fail("-g writes other bytes from UTF-8 and from its VIQR");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -230,5 +273,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (without_consumables(strip_glyph_names(named)) != without_consumables(input))
       fail("the input's bytes do not come through in order between glyph names");
   }
+  check_conversions(input);
   return 0;
 }

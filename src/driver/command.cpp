@@ -146,7 +146,7 @@ constexpr const char* PIPES = "To read a pipe, name it /dev/stdin: ... | diaset 
 
 constexpr const char* HELP =
     R"(Writes Vietnamese text, typed in VIQR or with -u in UTF-8, as troff input on
-standard output.
+standard output, or with -U or -V converts it to UTF-8 or to VIQR.
 
   -g         write each Vietnamese letter as groff's glyph name, after fallback
              drawings for fonts that lack it (for groff, nroff and mandoc)
