@@ -20,7 +20,7 @@ TEST(Command, TakesOptionsBeforeTheFiles) {
   const Scratch s;
   s.write("in", "a'\n");
   s.write("-g", "x\n");
-  const std::string usage = "Usage: diaset [-gqu] [--] filename...\n" + PIPES;
+  const std::string usage = "Usage: diaset [-g | -U | -V] [-qu] [--] filename...\n" + PIPES;
   struct Case {
     std::string command, out, err;
     int status;

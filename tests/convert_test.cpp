@@ -180,6 +180,10 @@ TEST(Convert, GivesNoPrologueAndChoosesOneForm) {
   const Scratch s;
   s.write("in", "dda^u\\?\n");
   s.write("in2", "DDi\n");
+  s.write("ends_a", "a");
+  s.write("ends_d", "d");
+  s.write("marks", "'.\n");
+  s.write("crossed", u("{U+0111}\n"));
   const std::string usage = "Usage: diaset [-g | -U | -V] [-qu] [--] filename...\n"
                             "To read a pipe, name it /dev/stdin: ... | diaset /dev/stdin\n";
   struct Run {
@@ -190,6 +194,10 @@ TEST(Convert, GivesNoPrologueAndChoosesOneForm) {
       {"$DIASET -U in in2", u("{U+0111}{U+00E2}u?\n{U+0110}i\n"), "", 0},
       {"$DIASET -qV in", "dda^u\\?\n", "", 0},
       {"$DIASET -U -U in", u("{U+0111}{U+00E2}u?\n"), "", 0},
+      // The files of a run are one text, which the output reads back as.
+      {"$DIASET -V ends_a marks", "a\\'.\n", "", 0},
+      {"$DIASET -u -V ends_d crossed", "\\ddd\n", "", 0},
+      {"$DIASET -u -V ends_d", "d", "", 0},
       {"$DIASET -gU in", "", "diaset: options -g and -U choose two output forms\n" + usage, 2},
       {"$DIASET -V -g in", "", "diaset: options -V and -g choose two output forms\n" + usage, 2},
       {"$DIASET -U -V in", "", "diaset: options -U and -V choose two output forms\n" + usage, 2},

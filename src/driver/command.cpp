@@ -1,6 +1,7 @@
 #include "driver/command.hpp"
 
 #include "driver/scan.hpp"
+#include "render/convert.hpp"
 #include "render/glyph.hpp"
 #include "render/prologue.hpp"
 #include "stream/input.hpp"
@@ -253,6 +254,7 @@ int run_command(int argc, char** argv) {
   start_output(write_stdout);
   bool all_well = true;
   for (int i = first; i < argc; ++i) all_well = filter_file(argv[i]) && all_well;
+  finish_converted_text();
   finish_output();
   return all_well ? 0 : 1;
 }

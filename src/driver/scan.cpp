@@ -42,12 +42,10 @@ void escape() {
 std::string* capture;
 
 // Conversion takes every byte on the byte-by-byte path: it is not asked to be fast, and the VIQR
-// it writes depends on what it wrote before.
+// it writes depends on what it wrote before, in this file or the one before.
 void convert_input() {
   const auto scan = input_form == InputForm::Utf8 ? scan_utf8_byte : scan_byte;
-  start_converted_text();
   for (int byte = take_byte(); byte >= 0; byte = take_byte()) scan(byte);
-  finish_converted_text();
 }
 
 void append_capture(const char* data, std::size_t size) { capture->append(data, size); }
@@ -98,7 +96,9 @@ std::string render_bytes(std::string_view bytes, std::size_t block) {
   start_output(append_capture);
   open_input_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), block);
   if (warnings_on) start_warnings("-", input_form == InputForm::Utf8);
+  start_converted_text();
   scan_input();
+  finish_converted_text();
   if (warnings_on) finish_warnings();
   drain_output();
   return text;

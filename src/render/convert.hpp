@@ -7,7 +7,9 @@
 
 namespace diaset {
 
-// Starts a file's converted text afresh, nothing written before it open to what follows.
+// Starts the converted text afresh, nothing written before it open to what follows. The files
+// of a run are one text: a mark at the start of one, which never joins a vowel at the end of the
+// one before, is escaped so that the output read as one file does not join them either.
 void start_converted_text();
 
 // Writes a byte that is no part of a letter in VIQR: with a backslash where a reader would take
@@ -25,7 +27,7 @@ inline void put_whole_letter(int letter) {
   put_converted_letter(letter);
 }
 
-// Writes what the VIQR held back at the end of a file.
+// Writes what the VIQR held back, at the end of the text.
 void finish_converted_text();
 
 // Writes a byte of the text that is no letter: as it stands, but in VIQR escaped as it needs.
