@@ -5,6 +5,7 @@
 #include "render/prologue.hpp"
 #include "stream/input.hpp"
 #include "stream/output.hpp"
+#include "stream/troff_line.hpp"
 #include "warn/warn.hpp"
 
 #include <cerrno>
@@ -128,6 +129,18 @@ std::string refusal(int fd, const char* name) {
   return {};
 }
 
+// A file whose last line leaves troff in a continuation or an escape would take the next file's
+// first line into it, and with it the line that names the file. A line of its own ends it as
+// the next file's text would: \c carries the text on, as a continuation does, and an empty
+// line ends a request's arguments.
+void close_last_line() {
+  const LastLine line = output_last_line();
+  if (!joins_next_line(line.text)) return;
+  const bool request = line.whole && (line.text.starts_with('.') || line.text.starts_with('\''));
+  if (request) return put_byte('\n');
+  put_text("\\c\n", 3);
+}
+
 // With -g the prologue goes first, once, but only before a file's text: a run whose every file
 // failed writes nothing, and one whose input is its output leaves it as it was. Each file then
 // starts on a line of its own that tells groff its name, so troff's warnings name its lines.
@@ -141,6 +154,7 @@ void start_file(const char* name) {
     prologue_written = true;
   }
   if (!output_ends_line()) put_byte('\n');
+  close_last_line();
   const std::string line = file_start(name);
   put_long_text(line.data(), line.size());
 }
