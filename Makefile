@@ -3,17 +3,21 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build demo test bench package clean
+.PHONY: all configure build demo test bench package clean
 
 all: build
 
-build:
+configure:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The demo builds only what it runs, the filter and the twins, and not the tests or the benchmark.
 # The build's designed twins of groff's fonts are named to groff with -F (a folder groff does not
 # find is no error: without TeX Gyre the fallbacks draw every letter).
-demo: build
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target diaset_demo
 	mkdir -p out
 	$(BUILD)/diaset -g examples/sample.viqr > out/sample.tr
 	groff -F $(BUILD)/site-font -ms -Tpdf out/sample.tr > out/sample.pdf

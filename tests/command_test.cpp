@@ -160,8 +160,8 @@ TEST(Command, WritesNothingWhenNoFileIsFiltered) {
 }
 
 TEST(Command, WaitsOnANonBlockingOutputOrStandardErrorThatIsFull) {
-  // Each is handed a pipe left non-blocking and read only after a while: the output of a long
-  // file, and the warnings of many files, both more than a pipe holds. Nothing is lost.
+  // Each is handed a pipe left non-blocking, full, and read only after a while: the output of a
+  // long file, and the messages of many files, both more than a pipe holds. Nothing is lost.
   const Scratch s;
   std::string text, slips;
   for (int i = 0; i < 20000; ++i) text += "Ngu+o+`i Vie^.t ";
@@ -175,6 +175,13 @@ TEST(Command, WaitsOnANonBlockingOutputOrStandardErrorThatIsFull) {
   s.write("slow.py", R"(import fcntl, os, subprocess, sys, time
 r, w = os.pipe()
 fcntl.fcntl(w, fcntl.F_SETFL, fcntl.fcntl(w, fcntl.F_GETFL) | os.O_NONBLOCK)
+# The pipe is full before the filter starts, so that its first write meets a full pipe.
+filled = 0
+try:
+    while True:
+        filled += os.write(w, b"x" * 4096)
+except BlockingIOError:
+    pass
 fd = int(sys.argv[1])
 p = subprocess.Popen([os.environ["DIASET"]] + sys.argv[2:], stdout=w if fd == 1 else subprocess.DEVNULL,
                      stderr=w if fd == 2 else subprocess.DEVNULL)
@@ -183,21 +190,48 @@ time.sleep(0.3)
 size = 0
 while chunk := os.read(r, 65536):
     size += len(chunk)
-print(size, p.wait())
+print(size - filled, p.wait())
 )");
   struct Case {
-    std::string slow, whole;
+    std::string slow, whole, status;
   };
   const Case cases[] = {
-      {"python3 slow.py 1 big.viqr", "$DIASET big.viqr | wc -c"},
-      {"python3 slow.py 2" + files, "$DIASET" + files + " 2>&1 >/dev/null | wc -c"},
+      {"python3 slow.py 1 big.viqr", "$DIASET big.viqr | wc -c", "0"},
+      {"python3 slow.py 2" + files, "$DIASET" + files + " 2>&1 >/dev/null | wc -c", "0"},
+      // A failure is a message like any other.
+      {"python3 slow.py 2 missing" + files, "$DIASET missing" + files + " 2>&1 >/dev/null | wc -c",
+       "1"},
   };
   for (const Case& c : cases) {
     const Outcome r = s.run(c.slow);
     const Outcome whole = s.run(c.whole);
     EXPECT_GT(std::stol(whole.out), 65536) << c.slow;
     EXPECT_EQ(r.err, "") << c.slow;
-    EXPECT_EQ(r.out, std::to_string(std::stol(whole.out)) + " 0\n") << c.slow;
+    EXPECT_EQ(r.out, std::to_string(std::stol(whole.out)) + " " + c.status + "\n") << c.slow;
+  }
+}
+
+TEST(Command, GoesOnWhenTheReaderOfStandardErrorGoesAway) {
+  // head reads the first warning and quits while more than a pipe holds are still to come: the
+  // warnings end there, and the output and the exit status are those of a run without them.
+  const Scratch s;
+  std::string slips, text;
+  for (int i = 0; i < 300; ++i) slips += "Ho^m nay ba'o. \\fB\n";
+  for (int i = 0; i < 20000; ++i) text += "Ngu+o+`i Vie^.t\n";
+  s.write("big.viqr", text);
+  std::string files;
+  for (int i = 0; i < 12; ++i) {
+    s.write("slips" + std::to_string(i), slips);
+    files += " slips" + std::to_string(i);
+  }
+  for (const std::string last : {" big.viqr", " big.viqr missing"}) {
+    const std::string run = "$DIASET" + files + last;
+    const Outcome quiet = s.run(run + " 2>/dev/null");
+    const Outcome r = s.run("{ " + run + " 2>&1 >out; echo $? >status; } | head -n 1");
+    EXPECT_TRUE(r.out.starts_with("diaset: slips0:1: warning: ")) << r.out;
+    EXPECT_EQ(read_file(s.path("status")), std::to_string(quiet.status) + "\n") << last;
+    EXPECT_TRUE(read_file(s.path("out")) == quiet.out) << last << ": the outputs differ";
+    EXPECT_GT(quiet.out.size(), 300000u);
   }
 }
 

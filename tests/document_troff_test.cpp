@@ -114,6 +114,64 @@ TEST(LineMarkers, NameTheFileAndLineOfTroffsWarnings) {
   EXPECT_EQ(words, "M\xe1\xbb\x99t hai ba b\xe1\xbb\x91n n\xc4\x83m s\xc3\xa1u b\xe1\xba\xa3y ");
 }
 
+TEST(LineMarkers, FollowAFileThatEndsInAnEscapeAsItsTextWould) {
+  // A file whose last line ends in a continuation, a comment that takes the newline, or an escape
+  // cut short would take the next file's first line into it; the page is the one troff sets from
+  // the two files' text, each file on its lines.
+  std::string long_line; // past the output's buffer, and past what is kept of its end
+  for (int i = 0; i < 30000; ++i) long_line += "ab ";
+  const std::string endings[] = {
+      // continuations, in fill mode and out of it; an even run of backslashes is none
+      "hello \\",
+      "hello \\\n",
+      "hello \\\\\\",
+      "hello \\\\",
+      ".nf\nhello \\",
+      // comments, the one that takes the newline and the one that does not
+      "hello \\#",
+      "hello \\# note \\\n",
+      "hello \\\" note \\",
+      // escapes cut short: of a name the newline ends, of an argument it does not
+      "hello \\E",
+      "hello \\z",
+      "hello \\f",
+      "hello \\(x",
+      "hello \\[ab",
+      "hello \\h'1",
+      "hello \\v'1\n",
+      "hello \\N'65",
+      "hello \\s(1",
+      "hello \\s+",
+      "hello \\h'\\w'ab'",
+      long_line + "\\",
+  };
+  const Scratch s;
+  s.write("f2", "second\n");
+  const std::string groff = " | groff -Tutf8 -P-cbou";
+  for (const std::string& ending : endings) {
+    s.write("f1", ending);
+    s.write("both", ending + (ending.ends_with('\n') ? "" : "\n") + "second\n");
+    const Outcome r = s.run("$DIASET -u -g f1 f2" + groff);
+    const std::string shown =
+        ending.substr(ending.size() - std::min<std::size_t>(ending.size(), 20));
+    EXPECT_EQ(r.out, s.run("cat both" + groff).out) << shown;
+    EXPECT_EQ(r.err.find(".lf"), std::string::npos) << shown << ": " << r.err;
+    // Without -g, the files' text is written as it stands.
+    EXPECT_TRUE(s.run("$DIASET -u f1 f2").out == ending + "second\n") << shown;
+  }
+  // A request's arguments end with its file: the next file's first line is its own.
+  s.write("f1", ".ft B \\");
+  EXPECT_EQ(s.run("$DIASET -u -g f1 f2" + groff + " | head -n 1").out, "second\n");
+  // As a VIQR file gives it, the doubled backslash being the input's own escape.
+  s.write("f1.viqr", "hello \\\\");
+  const Outcome r = s.run("$DIASET -g f1.viqr f2" + groff);
+  EXPECT_EQ(r.err, "");
+  std::istringstream page(r.out);
+  std::string words;
+  for (std::string word; page >> word;) words += word + " ";
+  EXPECT_EQ(words, "hello second ");
+}
+
 // The text on a page as groff's intermediate output gives it, spaces left out.
 std::string page_text(const std::string& intermediate) {
   std::string text;

@@ -6,15 +6,18 @@
 #include "render/prologue.hpp"
 #include "stream/input.hpp"
 #include "stream/output.hpp"
+#include "stream/troff_line.hpp"
 #include "warn/warn.hpp"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,10 +25,9 @@ namespace diaset {
 
 namespace {
 
-[[noreturn]] void output_failed() {
-  std::fputs("Cannot write output\n", stderr);
-  std::exit(1);
-}
+// Whether standard error still takes messages: once a write to it fails (its reader went away,
+// it was closed, its disk is full), the warnings and failures after are not even tried.
+bool standard_error_open = true;
 
 // Waits until a descriptor, left non-blocking by whoever handed it down, takes more.
 bool ready(int fd) {
@@ -35,38 +37,66 @@ bool ready(int fd) {
   return true;
 }
 
+// Messages wait on a full non-blocking standard error as the output does, so that none is lost;
+// one that cannot be written at all is given up, as neither the output nor the exit status
+// depends on it.
+void write_stderr(const char* data, std::size_t size) {
+  while (standard_error_open && size > 0) {
+    const ssize_t put = write(STDERR_FILENO, data, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ready(STDERR_FILENO)) continue;
+    if (put <= 0) {
+      standard_error_open = false;
+      return;
+    }
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+}
+
+// Every message, warnings and failures alike, leaves by the one route.
+void say(std::string_view text) { write_stderr(text.data(), text.size()); }
+
+[[noreturn]] void output_failed() {
+  say("Cannot write output\n");
+  std::exit(1);
+}
+
+// A reader of standard error that goes away (a pager or head quitting) must not end the run by
+// SIGPIPE, so the signal is ignored and a broken pipe is a failed write; but a reader of the
+// output that goes away ends the run by the signal all the same, as it does for cat, unless the
+// run was started with it ignored or blocked.
+bool pipe_signal_kills = false;
+
+void ignore_pipe_signal() {
+  struct sigaction inherited {};
+  if (sigaction(SIGPIPE, nullptr, &inherited) != 0 || inherited.sa_handler != SIG_DFL) return;
+  pipe_signal_kills = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+}
+
+[[noreturn]] void output_reader_gone() {
+  if (pipe_signal_kills && std::signal(SIGPIPE, SIG_DFL) != SIG_ERR) std::raise(SIGPIPE);
+  output_failed();
+}
+
 // Output is useless once a write has failed, so the run stops there rather than filter the rest
-// into nowhere. A reader that went away ends the run by SIGPIPE, as it does for cat; a full
-// non-blocking pipe is no failure, only a wait.
+// into nowhere. A full non-blocking pipe is no failure, only a wait.
 void write_stdout(const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t put = write(STDOUT_FILENO, data, size);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ready(STDOUT_FILENO)) continue;
+    if (put < 0 && errno == EPIPE) output_reader_gone();
     if (put <= 0) output_failed();
     data += put;
     size -= static_cast<std::size_t>(put);
   }
 }
 
-// Warnings wait on a full non-blocking standard error as the output does, so that none is
-// lost; one that cannot be written at all is given up, as neither the output nor the exit
-// status depends on it.
-void write_stderr(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t put = write(STDERR_FILENO, data, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ready(STDERR_FILENO)) continue;
-    if (put <= 0) return;
-    data += put;
-    size -= static_cast<std::size_t>(put);
-  }
-}
-
-// Diagnostics go after the output of the files before them, for a reader who merges the two.
-void complain(const char* format, const char* name) {
+// Failures go after the output of the files before them, for a reader who merges the two.
+void complain(const std::string& text) {
   drain_output();
-  std::fprintf(stderr, format, name);
+  say(text);
 }
 
 // The regular files standard output and standard error write to, where they are: filtering
@@ -74,14 +104,14 @@ void complain(const char* format, const char* name) {
 // error by a warning that quotes a slip and so warns again.
 struct Destination {
   int fd;
-  const char* message; // why an input that is this file is refused
+  const char* role; // in the message that refuses an input that is this file
   struct stat file;
   bool is_file;
 };
 
 Destination destinations[] = {
-    {STDOUT_FILENO, "Input file %s is the output\n", {}, false},
-    {STDERR_FILENO, "Input file %s is the standard error\n", {}, false},
+    {STDOUT_FILENO, "the output", {}, false},
+    {STDERR_FILENO, "the standard error", {}, false},
 };
 
 void find_destinations() {
@@ -89,14 +119,28 @@ void find_destinations() {
     d.is_file = fstat(d.fd, &d.file) == 0 && S_ISREG(d.file.st_mode);
 }
 
-// Why an open input is not filtered, or nullptr if it is: a folder cannot be read, and the
+// Why an open input is not filtered, or nothing if it is: a folder cannot be read, and the
 // destinations are never read.
-const char* refusal(int fd) {
+std::string refusal(int fd, const char* name) {
   struct stat in;
-  if (fstat(fd, &in) != 0 || S_ISDIR(in.st_mode)) return "Cannot read file %s\n";
+  if (fstat(fd, &in) != 0 || S_ISDIR(in.st_mode))
+    return "Cannot read file " + std::string(name) + "\n";
   for (const Destination& d : destinations)
-    if (d.is_file && in.st_dev == d.file.st_dev && in.st_ino == d.file.st_ino) return d.message;
-  return nullptr;
+    if (d.is_file && in.st_dev == d.file.st_dev && in.st_ino == d.file.st_ino)
+      return "Input file " + std::string(name) + " is " + d.role + "\n";
+  return {};
+}
+
+// A file whose last line leaves troff in a continuation or an escape would take the next file's
+// first line into it, and with it the line that names the file. A line of its own ends it as
+// the next file's text would: \c carries the text on, as a continuation does, and an empty
+// line ends a request's arguments.
+void close_last_line() {
+  const LastLine line = output_last_line();
+  if (!joins_next_line(line.text)) return;
+  const bool request = line.whole && (line.text.starts_with('.') || line.text.starts_with('\''));
+  if (request) return put_byte('\n');
+  put_text("\\c\n", 3);
 }
 
 // With -g the prologue goes first, once, but only before a file's text: a run whose every file
@@ -112,6 +156,7 @@ void start_file(const char* name) {
     prologue_written = true;
   }
   if (!output_ends_line()) put_byte('\n');
+  close_last_line();
   const std::string line = file_start(name);
   put_long_text(line.data(), line.size());
 }
@@ -119,22 +164,24 @@ void start_file(const char* name) {
 bool filter_file(const char* name) {
   const int fd = open(name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    complain("Cannot open file %s\n", name);
+    complain("Cannot open file " + std::string(name) + "\n");
     return false;
   }
-  if (const char* why = refusal(fd)) {
+  if (const std::string why = refusal(fd, name); !why.empty()) {
     close(fd);
-    complain(why, name);
+    complain(why);
     return false;
   }
   start_file(name);
   open_input_fd(fd);
-  if (warnings_on) start_warnings(name, input_form == InputForm::Utf8);
+  // Warnings nobody can read are not looked for.
+  const bool warn = warnings_on && standard_error_open;
+  if (warn) start_warnings(name, input_form == InputForm::Utf8);
   scan_input();
-  if (warnings_on) finish_warnings();
+  if (warn) finish_warnings();
   close(fd);
   if (input_failed()) {
-    complain("Cannot read file %s\n", name);
+    complain("Cannot read file " + std::string(name) + "\n");
     return false;
   }
   return true;
@@ -170,10 +217,8 @@ standard output, or with -U or -V converts it to UTF-8 or to VIQR.
 
 )";
 
-int usage_error(const char* format, const char* word) {
-  std::fprintf(stderr, format, word);
-  std::fputs(USAGE, stderr);
-  std::fputs(PIPES, stderr);
+int usage_error(const std::string& problem) {
+  say(problem + USAGE + PIPES);
   return 2;
 }
 
@@ -203,6 +248,7 @@ constexpr FormOption FORM_OPTIONS[] = {
 } // namespace
 
 int run_command(int argc, char** argv) {
+  ignore_pipe_signal();
   bool quiet = false;
   char form_option = 0;
   int first = 1;
@@ -215,7 +261,8 @@ int run_command(int argc, char** argv) {
     if (word == "--help") return print_text(std::string(USAGE) + HELP + PIPES);
     if (word == "--version") return print_text("diaset " DIASET_VERSION "\n");
     if (word == "--macros") return print_text(prologue());
-    if (word.starts_with("--")) return usage_error("diaset: unknown option %s\n", argv[first]);
+    if (word.starts_with("--"))
+      return usage_error("diaset: unknown option " + std::string(word) + "\n");
     for (const char option : word.substr(1)) {
       const FormOption* chosen =
           std::find_if(std::begin(FORM_OPTIONS), std::end(FORM_OPTIONS),
@@ -239,13 +286,11 @@ int run_command(int argc, char** argv) {
         quiet = true;
         continue;
       }
-      const char text[2] = {option, '\0'};
-      return usage_error("diaset: unknown option -%s\n", text);
+      return usage_error(std::string("diaset: unknown option -") + option + "\n");
     }
   }
   if (first >= argc) {
-    std::fputs("Usage: diaset filename\n", stderr);
-    std::fputs(PIPES, stderr);
+    say(std::string("Usage: diaset filename\n") + PIPES);
     return 2;
   }
   warnings_on = !quiet;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 namespace diaset {
 
@@ -25,6 +26,18 @@ void drain_output();
 void put_long_text(const char* text, std::size_t size);
 // Whether the output so far, if any, ends a line.
 bool output_ends_line();
+
+// How many of the output's last bytes are kept to read its last line from: lines are seldom
+// longer, and one that is is read from this many bytes before its end.
+inline constexpr std::size_t LINE_END_KEPT = 4096;
+
+// The output's last line, without the newline that ends it, if any: at most LINE_END_KEPT bytes,
+// and whether they are the whole line. It stays valid until the next call.
+struct LastLine {
+  std::string_view text;
+  bool whole;
+};
+LastLine output_last_line();
 
 inline void put_byte(int byte) {
   if (output.pos == output.end) drain_output();
