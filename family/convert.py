@@ -105,14 +105,13 @@ def keep_set(font, everything):
 
 
 def ps_name(glyph):
-    """The name afmtodit maps to groff's: ASCII's standard names, uniXXXX past it."""
+    """The name afmtodit maps to groff's: the Adobe Glyph List's for new fonts (ghostscript
+    takes a standard accent by no other), else uniXXXX, and groff's names of the ligatures."""
     if glyph.unicode in LIGATURES:
         return LIGATURES[glyph.unicode]
     if glyph.unicode < 0:
         return LIGATURE_NAMES.get(glyph.glyphname, glyph.glyphname)
-    if glyph.unicode < 0x80:
-        return fontforge.nameFromUnicode(glyph.unicode)
-    return "uni%04X" % glyph.unicode
+    return fontforge.nameFromUnicode(glyph.unicode)
 
 
 def rename(font):

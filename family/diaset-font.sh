@@ -56,8 +56,12 @@ diaset=$(dirname "$0")/diaset
 # The font folder of the groff that afmtodit belongs to, as it was built with it.
 afmtodit=$(command -v afmtodit)
 groff=$(sed -n 's/^my \$groff_sys_fontdir = "\(.*\)";$/\1/p' "$afmtodit" | head -n 1)
-[ -n "$groff" ] && [ -f "$groff/devps/DESC" ] && [ -f "$groff/devps/generate/textmap" ] ||
+[ -n "$groff" ] && [ -f "$groff/devps/DESC" ] ||
   fail "cannot find groff's font folder from $afmtodit"
+# The text map, as groff 1.23 names it, and as groff before it did.
+textmap=$groff/devps/generate/text.map
+[ -f "$textmap" ] || textmap=$groff/devps/generate/textmap
+[ -f "$textmap" ] || fail "cannot find groff's text map in $groff/devps/generate"
 
 # A name that groff's own fonts start with would stand for them too (HN for HNR, Z for ZCMI).
 clash=
@@ -136,7 +140,7 @@ $(grep -v '^ \|^Copyright\|^Core python' "$work/$font.log" | tail -n 5)
   if [ "$slant" -gt 0 ]; then corrections='-i 50'; else corrections='-i 0 -m'; fi
   # shellcheck disable=SC2086 # the corrections are two options
   if ! (cd "$work" && afmtodit -d "$groff/devps/DESC" -e "$font.enc" $corrections "$font.afm" \
-    "$groff/devps/generate/textmap" "$font" >"$font.afmtodit" 2>&1); then
+    "$textmap" "$font" >"$font.afmtodit" 2>&1); then
     report="$report$font: $full: afmtodit failed: not made
 $(tail -n 5 "$work/$font.afmtodit")
 "
