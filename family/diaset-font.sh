@@ -124,13 +124,15 @@ EOF
   IFS='	' read -r file index w s full <<EOF
 $face
 EOF
-  if ! missing=$(fontforge -lang=py -script "$work/convert.py" "$file" "$index" "$work/$font" \
-    "$subset" "$LETTERS" "$font" 2>"$work/$font.log"); then
-    case $? in
+  missing=$(fontforge -lang=py -script "$work/convert.py" "$file" "$index" "$work/$font" \
+    "$subset" "$LETTERS" "$font" 2>"$work/$font.log")
+  converted=$?
+  if [ "$converted" -ne 0 ]; then
+    case $converted in
     3) report="$report$font: $full: $(tail -n 1 "$work/$font.log"): not made
 " ;;
     *) report="$report$font: $full: fontforge failed: not made
-$(grep -v '^ \|^Copyright\|^Core python' "$work/$font.log" | tail -n 5)
+$(grep -v '^ \|^Copyright\|^Program root' "$work/$font.log" | tail -n 5)
 "
       status=1 ;;
     esac
@@ -202,10 +204,11 @@ self=$(dirname "$0")
 echo "$dir/devps/download" >>"$work/devps.lists"
 echo "$dir/devpdf/download" >"$work/devpdf.lists"
 for device in devps devpdf; do
+  [ -z "$made" ] && break
   {
     echo "# The fonts grops and gropdf embed, made by $prog; it keeps this file."
     merge <"$work/$device.lists"
-    [ -f "$work/$device.download" ] && cat "$work/$device.download"
+    cat "$work/$device.download"
   } >"$work/$device.merged" && cp "$work/$device.merged" "$dir/$device/download" ||
     fail "cannot write $dir/$device/download"
 done

@@ -408,3 +408,37 @@ TEST(FamilyRefusals, AFamilyNotInstalledOrANameOfGroffsOwnIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// A font whose licence forbids embedding it, made here, and found by a fontconfig of its own.
+TEST(FamilyRefusals, AFontWhoseLicenceForbidsEmbeddingItIsSaidAndNotMade) {
+  const Scratch s;
+  if (s.run("command -v fontforge").status != 0)
+    GTEST_SKIP() << "diaset-font needs fontforge (Debian: fontforge-nox)";
+  s.write("make.py", R"(import fontforge, sys
+font = fontforge.font()
+font.familyname = font.fontname = "RestrictedTest"
+font.fullname = "RestrictedTest Regular"
+font.os2_fstype = 0x0002
+pen = font.createChar(0x61, "a").glyphPen()
+for point in ((100, 0), (100, 500), (400, 500), (400, 0)):
+    (pen.lineTo if point != (100, 0) else pen.moveTo)(point)
+pen.closePath()
+font.generate(sys.argv[1])
+)");
+  s.write("fonts.conf", "<fontconfig><dir>" + s.path("fonts") + "</dir><cachedir>" +
+                            s.path("cache") + "</cachedir></fontconfig>\n");
+  const Outcome r = s.run("mkdir fonts && fontforge -lang=py -script make.py fonts/rt.ttf "
+                          "2>/dev/null && FONTCONFIG_FILE=$PWD/fonts.conf '" +
+                          FONT + "' -d out RestrictedTest RT");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("RTR: RestrictedTest Regular: its licence forbids embedding it (fsType "
+                       "0x0002): not made\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.err, "diaset-font: made no font of RestrictedTest\n");
+  EXPECT_EQ(s.run("ls out/devps").out, "");
+}
+
+} // namespace
