@@ -1,12 +1,13 @@
 # Converts one installed font to a Type 1 font (PFA) with its AFM metrics, for afmtodit:
 #
-#   fontforge -lang=py -script convert.py FONT INDEX OUT SUBSET LETTERS NAME
+#   fontforge -lang=py -script convert.py FONT INDEX OUT SUBSET LETTERS NAME TEXT_ENCODING
 #
 # FONT is the font's file and INDEX its face in it (a collection holds several); OUT the path
 # of the results without extension (OUT.pfa, OUT.afm, OUT.enc); SUBSET "subset" or "all";
 # LETTERS the Vietnamese letters' code points, in hexadecimal, separated by commas; NAME the
 # groff font's name, which the PostScript name ends in, that no other font (a designed twin made
-# of the same font, or another subset of it) is taken for this one.
+# of the same font, or another subset of it) is taken for this one; TEXT_ENCODING groff's
+# text.enc, whose codes of ASCII the font keeps.
 #
 # Prints the letters of LETTERS the font lacks, in UTF-8, separated by spaces. Exits 3 where
 # the font's licence forbids embedding it, 2 on any other fault, with the reason on stderr.
@@ -136,13 +137,22 @@ def by_code(font):
             (g.isWorthOutputting() or g.unicode == 0x20)}
 
 
-def encoding(font, letters):
-    """The codes of the glyphs: ASCII at its own, then the Vietnamese letters and FIRST in the
+def encoding(font, letters, text_encoding):
+    """The codes of the glyphs: the printable ASCII codes as groff's text encoding has them
+    (gropdf sets an input character by its code, and groff sets ' as a right quote, ` as a left
+    one, ^ and ~ as accents); then the rest of ASCII, the Vietnamese letters and FIRST in the
     codes left below 256; the rest afmtodit numbers from 256 on."""
     glyphs = by_code(font)
-    codes = {glyphs[code]: code for code in range(0x20, 0x7F) if code in glyphs}
-    free = list(range(1, 0x20)) + list(range(0x7F, 0x100))
-    for code in list(letters) + FIRST:
+    names = {g.glyphname for g in font.glyphs() if g.unicode in glyphs}
+    codes = {}
+    with open(text_encoding) as enc:
+        for line in enc:
+            fields = line.split()
+            if (len(fields) == 2 and fields[1].isdigit() and 0x20 <= int(fields[1]) < 0x7F and
+                    fields[0] in names):
+                codes[fields[0]] = int(fields[1])
+    free = [c for c in range(1, 0x100) if c not in codes.values() and not 0x20 <= c < 0x7F]
+    for code in list(range(0x20, 0x7F)) + list(letters) + FIRST:
         if code in glyphs and free and glyphs[code] not in codes:
             codes[glyphs[code]] = free.pop(0)
     for ligature in LIGATURES.values():
@@ -152,9 +162,9 @@ def encoding(font, letters):
 
 
 def main(argv):
-    if len(argv) != 7:
-        fail(FAULT, "usage: convert.py FONT INDEX OUT SUBSET LETTERS NAME")
-    path, index, out, subset, letters, name = argv[1:]
+    if len(argv) != 8:
+        fail(FAULT, "usage: convert.py FONT INDEX OUT SUBSET LETTERS NAME TEXT_ENCODING")
+    path, index, out, subset, letters, name, text_encoding = argv[1:]
     index = int(index)
     letters = [int(code, 16) for code in letters.split(",")]
     font = open_font(path, index)
@@ -168,7 +178,7 @@ def main(argv):
     rename(font)
     glyphs = by_code(font)
     missing = [code for code in letters if code not in glyphs]
-    codes = encoding(font, letters)
+    codes = encoding(font, letters, text_encoding)
     with open(out + ".enc", "w") as enc:
         for glyph, code in sorted(codes.items(), key=lambda item: item[1]):
             enc.write("%s %d\n" % (glyph, code))

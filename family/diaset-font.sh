@@ -56,7 +56,7 @@ diaset=$(dirname "$0")/diaset
 # The font folder of the groff that afmtodit belongs to, as it was built with it.
 afmtodit=$(command -v afmtodit)
 groff=$(sed -n 's/^my \$groff_sys_fontdir = "\(.*\)";$/\1/p' "$afmtodit" | head -n 1)
-[ -n "$groff" ] && [ -f "$groff/devps/DESC" ] ||
+[ -n "$groff" ] && [ -f "$groff/devps/DESC" ] && [ -f "$groff/devps/text.enc" ] ||
   fail "cannot find groff's font folder from $afmtodit"
 # The text map, as groff 1.23 names it, and as groff before it did.
 textmap=$groff/devps/generate/text.map
@@ -125,7 +125,7 @@ EOF
 $face
 EOF
   missing=$(fontforge -lang=py -script "$work/convert.py" "$file" "$index" "$work/$font" \
-    "$subset" "$LETTERS" "$font" 2>"$work/$font.log")
+    "$subset" "$LETTERS" "$font" "$groff/devps/text.enc" 2>"$work/$font.log")
   converted=$?
   if [ "$converted" -ne 0 ]; then
     case $converted in

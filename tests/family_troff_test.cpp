@@ -104,7 +104,10 @@ std::vector<std::string> letter_lines() {
 // downloadable font: the twins and groff's fonts are embedded from download files that this
 // family's comes before on the font path.
 std::string letters_document(const Family& f, std::vector<std::string>& expected) {
-  std::string document = ".nf\n";
+  // groff sets ' and ` as quotes, ^ and ~ as accents, and gropdf finds an input character's
+  // glyph by its code: the fonts keep them where groff's own text fonts do.
+  std::string document = ".nf\n.ft R\nx'`^~\"\n";
+  expected.push_back("x" + utf8(0x2019) + utf8(0x2018) + utf8(0x02C6) + utf8(0x02DC) + "\"");
   for (const char* style : STYLES) {
     if (!made(f, style)) continue;
     document += ".ft " + std::string(style) + "\n";
