@@ -8,7 +8,7 @@
 # The build writes the letter table's Vietnamese letters and the conversion script in here.
 set -u
 
-prog=diaset-font
+prog='diaset-font'
 # The Vietnamese letters, as code points, from the letter table.
 LETTERS='@LETTERS@'
 
@@ -42,7 +42,8 @@ family=$1 name=$2
 
 # groff's names: a font's name is a file name, and -f and .fam add R, B, I or BI to it.
 case $name in
-'' | [!A-Za-z]* | *[!A-Za-z0-9]*) fail "$name: a family's name is letters and digits, from a letter" ;;
+'' | [!A-Za-z]* | *[!A-Za-z0-9]*)
+  fail "$name: a family's name is letters and digits, from a letter" ;;
 esac
 
 for tool in fc-list fc-match fontforge afmtodit preconv troff; do
@@ -68,7 +69,8 @@ clash=
 for font in "$groff"/devps/* "$groff"/devpdf/*; do
   base=${font##*/}
   case $base in "$name"*) ;; *) continue ;; esac
-  [ -f "$font" ] && grep -q '^name ' "$font" && case " $clash " in *" $base "*) ;; *) clash="$clash $base" ;; esac
+  [ -f "$font" ] && grep -q '^name ' "$font" || continue
+  case " $clash " in *" $base "*) ;; *) clash="$clash $base" ;; esac
 done
 [ -z "$clash" ] ||
   fail "$name is groff's own:$clash; choose a family name none of groff's fonts starts with"
@@ -98,17 +100,21 @@ mkdir -p "$dir/devps" "$dir/devpdf" 2>/dev/null && [ -w "$dir/devps" ] && [ -w "
 status=0
 made=
 report=
-for style in R:80:0:70:105:0:0 B:200:0:180:210:0:0 I:80:100:70:105:100:110 BI:200:100:180:210:100:110; do
+for style in R:80:0:70:105:0:0 B:200:0:180:210:0:0 I:80:100:70:105:100:110 \
+  BI:200:100:180:210:100:110; do
   IFS=: read -r suffix weight slant wlow whigh slow shigh <<EOF
 $style
 EOF
   font=$name$suffix
-  case $suffix in R) what=regular ;; B) what=bold ;; I) what=italic ;; BI) what="bold italic" ;; esac
-  # fontconfig's faces, all of them, in its order of preference for the style, and the first of the family
-  # whose own weight and slant are the style's (fontconfig gives its nearest, and may ask to
-  # embolden or slant a face that is not). A variable font's weight is a range, and no number:
-  # it is not taken, as the conversion takes a font's outlines as they stand.
-  face=$(fc-match -a -f '%{file}\t%{index}\n' ":family=$pattern:weight=$weight:slant=$slant:width=100" |
+  case $suffix in
+  R) what=regular ;; B) what=bold ;; I) what=italic ;; BI) what="bold italic" ;;
+  esac
+  # Every face fontconfig has, in its order of preference for the style, and the first of the
+  # family whose own weight and slant are the style's (fontconfig gives its nearest, and may ask
+  # to embolden or slant a face that is not). A variable font's weight is a range, and no
+  # number: it is not taken, as the conversion takes a font's outlines as they stand.
+  face=$(fc-match -a -f '%{file}\t%{index}\n' \
+    ":family=$pattern:weight=$weight:slant=$slant:width=100" |
     awk -F '\t' -v wlow="$wlow" -v whigh="$whigh" -v slow="$slow" -v shigh="$shigh" '
       NR == FNR {
         if ($3 ~ /^[0-9]+$/ && $3 >= wlow && $3 <= whigh && $4 >= slow && $4 <= shigh)
@@ -121,7 +127,7 @@ EOF
 "
     continue
   fi
-  IFS='	' read -r file index w s full <<EOF
+  IFS='	' read -r file index _ _ full <<EOF
 $face
 EOF
   missing=$(fontforge -lang=py -script "$work/convert.py" "$file" "$index" "$work/$font" \
@@ -160,16 +166,13 @@ $(tail -n 5 "$work/$font.afmtodit")
       sed -n "s/.*special character '\([^']*\)'.*/\1/p" | sort -u | tr '\n' ' ')
     if [ -n "$lacking" ]; then
       count=$(printf '%s\n' "$missing" | wc -w)
-      report="$report$font: $full: lacks $count Vietnamese letters, and the glyphs diaset -g draws them with: ${lacking% }: not made
+      report="$report$font: $full: lacks $count Vietnamese letters, and the glyphs diaset -g \
+draws them with: ${lacking% }: not made
 "
       continue
     fi
   fi
   internal=$(sed -n 's/^internalname //p' "$work/$font")
-  if ! { cp "$work/$font.pfa" "$work/$font.enc" "$work/$font" "$dir/devps/" &&
-    cp "$work/$font" "$dir/devpdf/"; }; then
-    fail "cannot write to $dir"
-  fi
   printf '%s\t%s.pfa\n' "$internal" "$font" >>"$work/devps.download"
   printf '\t%s\t../devps/%s.pfa\n' "$internal" "$font" >>"$work/devpdf.download"
   made="$made $font"
@@ -191,8 +194,11 @@ done
 merge() { # the download files to merge, on standard input; writes the merged one
   while read -r listed; do
     [ -f "$listed" ] && grep -v '^[[:space:]]*#' "$listed" | grep '[^[:space:]]'
-  done | awk -F '\t+' -v family="^$name(R|B|I|BI)[.]pfa$" '
-    NF >= 2 && $NF !~ family { if (!($(NF - 1) in file)) order[n++] = $(NF - 1); file[$(NF - 1)] = $0 }
+  done | awk -F '\t+' -v family="(^|/)$name(R|B|I|BI)[.]pfa$" '
+    NF >= 2 && $NF !~ family {
+      if (!($(NF - 1) in file)) order[n++] = $(NF - 1)
+      file[$(NF - 1)] = $0
+    }
     END { for (i = 0; i < n; i++) print file[order[i]] }'
 }
 self=$(dirname "$0")
@@ -203,6 +209,17 @@ self=$(dirname "$0")
 } | grep -vxF "$dir/devps/download" >"$work/devps.lists"
 echo "$dir/devps/download" >>"$work/devps.lists"
 echo "$dir/devpdf/download" >"$work/devpdf.lists"
+# The family replaces what was made of its name before, a style no longer made included.
+if [ -n "$made" ]; then
+  for suffix in R B I BI; do
+    rm -f "$dir/devps/$name$suffix" "$dir/devps/$name$suffix.pfa" "$dir/devps/$name$suffix.enc" \
+      "$dir/devpdf/$name$suffix" || fail "cannot remove the family's old fonts in $dir"
+  done
+  for font in $made; do
+    cp "$work/$font.pfa" "$work/$font.enc" "$work/$font" "$dir/devps/" &&
+      cp "$work/$font" "$dir/devpdf/" || fail "cannot write to $dir"
+  done
+fi
 for device in devps devpdf; do
   [ -z "$made" ] && break
   {
