@@ -111,13 +111,15 @@ EOF
   esac
   # Every face fontconfig has, in its order of preference for the style, and the first of the
   # family whose own weight and slant are the style's (fontconfig gives its nearest, and may ask
-  # to embolden or slant a face that is not). A variable font's weight is a range, and no
-  # number: it is not taken, as the conversion takes a font's outlines as they stand.
+  # to embolden or slant a face that is not). A variable font is not taken, as the conversion
+  # takes a font's outlines as they stand: its weight is a range, and its named instances'
+  # indexes are past 0xFFFF.
   face=$(fc-match -a -f '%{file}\t%{index}\n' \
     ":family=$pattern:weight=$weight:slant=$slant:width=100" |
     awk -F '\t' -v wlow="$wlow" -v whigh="$whigh" -v slow="$slow" -v shigh="$shigh" '
       NR == FNR {
-        if ($3 ~ /^[0-9]+$/ && $3 >= wlow && $3 <= whigh && $4 >= slow && $4 <= shigh)
+        if ($2 < 65536 && $3 ~ /^[0-9]+$/ && $3 >= wlow && $3 <= whigh && $4 >= slow &&
+            $4 <= shigh)
           face[$1 "\t" $2] = $0
         next
       }
