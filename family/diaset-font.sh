@@ -1,0 +1,244 @@
+#!/bin/sh
+# diaset-font: makes a groff font family, for devps and devpdf, from an installed font family.
+#
+#   diaset-font [-d DIR] [--all] 'Family Name' XX
+#
+# fontconfig finds the family's regular, bold, italic and bold italic; fontforge converts each
+# to Type 1 with its metrics; groff's afmtodit makes the descriptions XXR, XXB, XXI and XXBI.
+# The build writes the letter table's Vietnamese letters and the conversion script in here.
+set -u
+
+prog='diaset-font'
+# The Vietnamese letters, as code points, from the letter table.
+LETTERS='@LETTERS@'
+
+usage() {
+  echo "Usage: $prog [-d DIR] [--all] 'Family Name' XX" >&2
+  echo "Makes the groff font family XX (XXR XXB XXI XXBI) from an installed font family." >&2
+  exit 2
+}
+
+fail() {
+  echo "$prog: $*" >&2
+  exit 1
+}
+
+dir=${XDG_DATA_HOME:-${HOME:-}/.local/share}/groff/site-font
+subset=subset
+while [ $# -gt 0 ]; do
+  case $1 in
+  -d) [ $# -ge 2 ] || usage; dir=$2; shift 2 ;;
+  -d?*) dir=${1#-d}; shift ;;
+  --all) subset=all; shift ;;
+  -h | --help) usage ;;
+  --) shift; break ;;
+  -?*) echo "$prog: unknown option $1" >&2; usage ;;
+  *) break ;;
+  esac
+done
+[ $# -eq 2 ] || usage
+family=$1 name=$2
+[ -n "$dir" ] || fail "no folder to write to: name one with -d"
+
+# groff's names: a font's name is a file name, and -f and .fam add R, B, I or BI to it.
+case $name in
+'' | [!A-Za-z]* | *[!A-Za-z0-9]*)
+  fail "$name: a family's name is letters and digits, from a letter" ;;
+esac
+
+for tool in fc-list fc-match fontforge afmtodit preconv troff; do
+  command -v "$tool" >/dev/null 2>&1 ||
+    fail "$tool not found (Debian: apt-get install fontconfig fontforge-nox groff)"
+done
+
+# The filter, installed beside this script, whose drawings stand for the letters a font lacks.
+diaset=$(dirname "$0")/diaset
+
+# The font folder of the groff that afmtodit belongs to, as it was built with it.
+afmtodit=$(command -v afmtodit)
+groff=$(sed -n 's/^my \$groff_sys_fontdir = "\(.*\)";$/\1/p' "$afmtodit" | head -n 1)
+[ -n "$groff" ] && [ -f "$groff/devps/DESC" ] && [ -f "$groff/devps/text.enc" ] ||
+  fail "cannot find groff's font folder from $afmtodit"
+# The text map, as groff 1.23 names it, and as groff before it did.
+textmap=$groff/devps/generate/text.map
+[ -f "$textmap" ] || textmap=$groff/devps/generate/textmap
+[ -f "$textmap" ] || fail "cannot find groff's text map in $groff/devps/generate"
+
+# A name that groff's own fonts start with would stand for them too (HN for HNR, Z for ZCMI).
+clash=
+for font in "$groff"/devps/* "$groff"/devpdf/*; do
+  base=${font##*/}
+  case $base in "$name"*) ;; *) continue ;; esac
+  [ -f "$font" ] && grep -q '^name ' "$font" || continue
+  case " $clash " in *" $base "*) ;; *) clash="$clash $base" ;; esac
+done
+[ -z "$clash" ] ||
+  fail "$name is groff's own:$clash; choose a family name none of groff's fonts starts with"
+
+# fontconfig's pattern syntax takes these characters only escaped.
+pattern=$(printf '%s' "$family" | sed 's/[\\:,=-]/\\&/g')
+work=$(mktemp -d "${TMPDIR:-/tmp}/diaset-font.XXXXXX") || fail "cannot make a scratch folder"
+trap 'rm -rf "$work"' EXIT
+trap 'exit 1' HUP INT TERM
+
+# The family's faces: file, face index, weight, slant and name.
+fc-list -f '%{file}\t%{index}\t%{weight}\t%{slant}\t%{family[0]} %{style[0]}\n' \
+  ":family=$pattern" >"$work/faces" || fail "fc-list failed"
+[ -s "$work/faces" ] ||
+  fail "no installed font family is named '$family' (fc-list : family lists those installed)"
+
+# The conversion, run by fontforge.
+cat >"$work/convert.py" <<'CONVERT' || fail "cannot write to $work"
+@CONVERT@
+CONVERT
+
+mkdir -p "$dir/devps" "$dir/devpdf" 2>/dev/null && [ -w "$dir/devps" ] && [ -w "$dir/devpdf" ] ||
+  fail "cannot write to $dir/devps and $dir/devpdf"
+
+# Each style: its suffix, fontconfig's weight and slant, and the ranges a face must fall in
+# to be that style (a light or semibold face is not the regular or the bold).
+status=0
+made=
+report=
+for style in R:80:0:70:105:0:0 B:200:0:180:210:0:0 I:80:100:70:105:100:110 \
+  BI:200:100:180:210:100:110; do
+  IFS=: read -r suffix weight slant wlow whigh slow shigh <<EOF
+$style
+EOF
+  font=$name$suffix
+  case $suffix in
+  R) what=regular ;; B) what=bold ;; I) what=italic ;; BI) what="bold italic" ;;
+  esac
+  # Every face fontconfig has, in its order of preference for the style, and the first of the
+  # family whose own weight and slant are the style's (fontconfig gives its nearest, and may ask
+  # to embolden or slant a face that is not). A variable font is not taken, as the conversion
+  # takes a font's outlines as they stand: its weight is a range, and its named instances'
+  # indexes are past 0xFFFF.
+  face=$(fc-match -a -f '%{file}\t%{index}\n' \
+    ":family=$pattern:weight=$weight:slant=$slant:width=100" |
+    awk -F '\t' -v wlow="$wlow" -v whigh="$whigh" -v slow="$slow" -v shigh="$shigh" '
+      NR == FNR {
+        if ($2 < 65536 && $3 ~ /^[0-9]+$/ && $3 >= wlow && $3 <= whigh && $4 >= slow &&
+            $4 <= shigh)
+          face[$1 "\t" $2] = $0
+        next
+      }
+      $0 in face { print face[$0]; exit }' "$work/faces" -) || fail "fc-match failed"
+  if [ -z "$face" ]; then
+    report="$report$font: $family has no $what: not made
+"
+    continue
+  fi
+  IFS='	' read -r file index _ _ full <<EOF
+$face
+EOF
+  missing=$(fontforge -lang=py -script "$work/convert.py" "$file" "$index" "$work/$font" \
+    "$subset" "$LETTERS" "$font" "$groff/devps/text.enc" 2>"$work/$font.log")
+  converted=$?
+  if [ "$converted" -ne 0 ]; then
+    case $converted in
+    3) report="$report$font: $full: $(tail -n 1 "$work/$font.log"): not made
+" ;;
+    *) report="$report$font: $full: fontforge failed: not made
+$(grep -v '^ \|^Copyright\|^Program root' "$work/$font.log" | tail -n 5)
+"
+      status=1 ;;
+    esac
+    continue
+  fi
+  # groff's corrections for its own fonts: an italic's, and none on an upright one.
+  if [ "$slant" -gt 0 ]; then corrections='-i 50'; else corrections='-i 0 -m'; fi
+  # shellcheck disable=SC2086 # the corrections are two options
+  if ! (cd "$work" && afmtodit -d "$groff/devps/DESC" -e "$font.enc" $corrections "$font.afm" \
+    "$textmap" "$font" >"$font.afmtodit" 2>&1); then
+    report="$report$font: $full: afmtodit failed: not made
+$(tail -n 5 "$work/$font.afmtodit")
+"
+    status=1
+    continue
+  fi
+  # A letter the font lacks, diaset -g draws from its accents: a font that lacks those too
+  # would print the letter without its marks, another word. troff says which it cannot find.
+  if [ -n "$missing" ] && [ -x "$diaset" ]; then
+    mkdir -p "$work/test/devps" && cp "$work/$font" "$work/test/devps/" ||
+      fail "cannot write to $work"
+    lacking=$({
+      "$diaset" --macros && printf '.ft %s\n%s\n' "$font" "$missing"
+    } | preconv -e UTF-8 | troff -ww -z -Tps -F "$work/test" 2>&1 >/dev/null |
+      sed -n "s/.*special character '\([^']*\)'.*/\1/p" | sort -u | tr '\n' ' ')
+    if [ -n "$lacking" ]; then
+      count=$(printf '%s\n' "$missing" | wc -w)
+      report="$report$font: $full: lacks $count Vietnamese letters, and the glyphs diaset -g \
+draws them with: ${lacking% }: not made
+"
+      continue
+    fi
+  fi
+  internal=$(sed -n 's/^internalname //p' "$work/$font")
+  printf '%s\t%s.pfa\n' "$internal" "$font" >>"$work/devps.download"
+  printf '\t%s\t../devps/%s.pfa\n' "$internal" "$font" >>"$work/devpdf.download"
+  made="$made $font"
+  if [ -z "$missing" ]; then
+    report="$report$font: $full: every Vietnamese letter
+"
+  else
+    count=$(printf '%s\n' "$missing" | wc -w)
+    report="$report$font: $full: lacks $count Vietnamese letters, which diaset -g draws: $missing
+"
+  fi
+done
+
+# grops reads only the first download file on the font path, so this one lists the fonts of
+# groff's own, of its site-font folder, of the designed twins installed beside diaset and of
+# the folders on GROFF_FONT_PATH, that they go on printing when this folder comes first; then
+# the families made here before, and this one. gropdf reads every download file: its own has
+# the families made here alone. A font listed twice keeps its last file.
+merge() { # the download files to merge, on standard input; writes the merged one
+  while read -r listed; do
+    [ -f "$listed" ] && grep -v '^[[:space:]]*#' "$listed" | grep '[^[:space:]]'
+  done | awk -F '\t+' -v family="(^|/)$name(R|B|I|BI)[.]pfa$" '
+    NF >= 2 && $NF !~ family {
+      if (!($(NF - 1) in file)) order[n++] = $(NF - 1)
+      file[$(NF - 1)] = $0
+    }
+    END { for (i = 0; i < n; i++) print file[order[i]] }'
+}
+self=$(dirname "$0")
+{
+  printf '%s\n' "$groff/devps/download" "$groff/../../site-font/devps/download" \
+    "$self/../share/groff/site-font/devps/download"
+  printf '%s\n' "${GROFF_FONT_PATH:-}" | tr ':' '\n' | sed 's|$|/devps/download|'
+} | grep -vxF "$dir/devps/download" >"$work/devps.lists"
+echo "$dir/devps/download" >>"$work/devps.lists"
+echo "$dir/devpdf/download" >"$work/devpdf.lists"
+# The family replaces what was made of its name before, a style no longer made included.
+if [ -n "$made" ]; then
+  for suffix in R B I BI; do
+    rm -f "$dir/devps/$name$suffix" "$dir/devps/$name$suffix.pfa" "$dir/devps/$name$suffix.enc" \
+      "$dir/devpdf/$name$suffix" || fail "cannot remove the family's old fonts in $dir"
+  done
+  for font in $made; do
+    cp "$work/$font.pfa" "$work/$font.enc" "$work/$font" "$dir/devps/" &&
+      cp "$work/$font" "$dir/devpdf/" || fail "cannot write to $dir"
+  done
+fi
+for device in devps devpdf; do
+  [ -z "$made" ] && break
+  {
+    echo "# The fonts grops and gropdf embed, made by $prog; it keeps this file."
+    merge <"$work/$device.lists"
+    cat "$work/$device.download"
+  } >"$work/$device.merged" && cp "$work/$device.merged" "$dir/$device/download" ||
+    fail "cannot write $dir/$device/download"
+done
+
+printf '%s' "$report"
+if [ -z "$made" ]; then
+  echo "$prog: made no font of $family" >&2
+  exit 1
+fi
+echo "Made$made in $dir. Use them with"
+echo "  groff -F '$dir' -f$name ...     (or .fam $name in the document)"
+echo "or with GROFF_FONT_PATH='$dir' in the environment. With other folders on -F, name"
+echo "this one first: its download file lists groff's own fonts and the designed twins."
+exit $status

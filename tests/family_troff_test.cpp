@@ -1,0 +1,447 @@
+// diaset-font: the groff families it makes of installed font families, in print through each
+// way of printing, with the groff on the PATH. The families are made once for each groff, by
+// make-families.sh, before these tests run.
+#include "letters/letters.hpp"
+#include "run.hpp"
+#include "utf8/utf8.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string FONT = DIASET_FONT;
+const std::string SITE_FONT = DIASET_SITE_FONT;
+const std::string TMAC = DIASET_TMAC_DIR;
+
+struct Family {
+  const char* family;
+  const char* name;
+  const char* package;
+};
+
+const Family NOTO_SERIF{"Noto Serif", "NS", "fonts-noto-core"};
+const Family DEJAVU_SERIF{"DejaVu Serif", "DS", "fonts-dejavu-core"};
+const Family EB_GARAMOND{"EB Garamond", "EG", "fonts-ebgaramond"};
+const Family DEJAVU_SANS_MONO{"DejaVu Sans Mono", "DM", "fonts-dejavu-core"};
+const Family TERMES{"TeX Gyre Termes", "GT", "tex-gyre"};
+
+const char* const STYLES[] = {"R", "B", "I", "BI"};
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// The folder make-families.sh made the families in, for the groff on the PATH.
+const std::string& families() {
+  static const std::string folder = [] {
+    const Scratch s;
+    return std::string(DIASET_FAMILIES) + "/" + first_line(s.run("command -v groff | tr / -").out);
+  }();
+  return folder;
+}
+
+std::string fonts() { return families() + "/fonts"; }
+
+std::string report(const Family& f) { return read_file(families() + "/" + f.name + ".report"); }
+
+// Why the family could not be made (no fontforge, or not the fonts), or nothing.
+std::string unmade(const Family& f) {
+  if (read_file(families() + "/" + f.name + ".status").empty())
+    return "no family was made: diaset-font needs fontforge (Debian: fontforge-nox)";
+  if (report(f).find("no installed font family") != std::string::npos)
+    return std::string(f.family) + " is not installed (Debian: " + f.package + ")";
+  return "";
+}
+
+#define SKIP_WITHOUT(f)                                                                            \
+  if (const std::string why = unmade(f); why.empty()) {                                            \
+  } else                                                                                           \
+    GTEST_SKIP() << why
+
+// The report's line for a style: "NSB: Noto Serif Bold: every Vietnamese letter".
+std::string report_line(const Family& f, const std::string& style) {
+  std::smatch m;
+  const std::string text = report(f);
+  const std::regex line("(^|\n)(" + std::string(f.name) + style + ": [^\n]*)");
+  return std::regex_search(text, m, line) ? m[2].str() : "";
+}
+
+bool made(const Family& f, const std::string& style) {
+  return report_line(f, style).find(": not made") == std::string::npos &&
+         !read_file(fonts() + "/devps/" + f.name + style).empty();
+}
+
+std::string internal_name(const std::string& font) {
+  std::smatch m;
+  const std::string description = read_file(fonts() + "/devps/" + font);
+  return std::regex_search(description, m, std::regex("\ninternalname (\\S+)")) ? m[1].str() : "";
+}
+
+std::string utf8(char32_t code) {
+  std::string text(code < 0x80 ? 1 : 0, static_cast<char>(code));
+  if (code >= 0x80) diaset::put_utf8(text, code);
+  return text;
+}
+
+// Every letter, in lines of a few, as pdftotext gives them back.
+std::vector<std::string> letter_lines() {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < diaset::LETTER_COUNT; ++i) {
+    if (i % 17 == 0) lines.emplace_back();
+    lines.back() += utf8(diaset::LETTERS[i].code);
+  }
+  return lines;
+}
+
+// The letters in each style of the family made; then a line in groff's Times, with the letters
+// it lacks from the designed twins, where the build made them, and a euro sign from groff's own
+// downloadable font: the twins and groff's fonts are embedded from download files that this
+// family's comes before on the font path.
+std::string letters_document(const Family& f, std::vector<std::string>& expected) {
+  // groff sets ' and ` as quotes, ^ and ~ as accents, and gropdf finds an input character's
+  // glyph by its code: the fonts keep them where groff's own text fonts do.
+  std::string document = ".nf\n.ft R\nx'`^~\"\n";
+  expected.push_back("x" + utf8(0x2019) + utf8(0x2018) + utf8(0x02C6) + utf8(0x02DC) + "\"");
+  for (const char* style : STYLES) {
+    if (!made(f, style)) continue;
+    document += ".ft " + std::string(style) + "\n";
+    for (const std::string& line : letter_lines()) {
+      document += line + "\n";
+      expected.push_back(line);
+    }
+  }
+  const std::string twinned = DIASET_TWINS_BUILT ? utf8(0x1EC7) + utf8(0x01A1) + utf8(0x0111) : "";
+  document += ".fam T\n.ft R\n" + twinned + " \\f[EURO]\\[Eu]\n";
+  expected.push_back(twinned + " " + utf8(0x20AC));
+  return document;
+}
+
+std::vector<std::string> text_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::erase(line, '\f');
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string with(std::string text, const std::string& name, const std::string& value) {
+  for (std::size_t at; (at = text.find(name)) != std::string::npos;)
+    text.replace(at, name.size(), value);
+  return text;
+}
+
+// The ways of printing: FONTS is the family's folder, SITE the twins', FAMILY its name.
+struct Printing {
+  const char* name;
+  const char* command;
+};
+
+const Printing PRINTINGS[] = {
+    {"pdf", "$DIASET -u -g letters.utf8 | groff -ww -F FONTS -F SITE -fFAMILY -Tpdf >out.pdf"},
+    {"ps", "$DIASET -u -g letters.utf8 | groff -ww -F FONTS -F SITE -fFAMILY -Tps >out.ps && "
+           "ps2pdf out.ps out.pdf"},
+    {"macro_file", "echo '.fam FAMILY' >family.tr && groff -ww -k -mdiaset -M " DIASET_TMAC_DIR
+                   " -F FONTS -F SITE -Tpdf family.tr letters.utf8 >out.pdf"},
+};
+
+struct Case {
+  Printing printing;
+  Family family;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.printing.name << " " << c.family.name; }
+
+class FamilyInPrint : public testing::TestWithParam<Case> {};
+
+TEST_P(FamilyInPrint, EveryLetterOfEveryStyleReadsBackFromTheEmbeddedFontsWithNoWarning) {
+  const Family& f = GetParam().family;
+  SKIP_WITHOUT(f);
+  const Scratch s;
+  std::vector<std::string> expected;
+  s.write("letters.utf8", letters_document(f, expected));
+  ASSERT_GT(expected.size(), 2 * letter_lines().size()) << report(f);
+  std::string command = with(GetParam().printing.command, "FONTS", fonts());
+  command = with(with(command, "SITE", SITE_FONT), "FAMILY", f.name);
+  const Outcome r =
+      s.run(command + " && pdffonts out.pdf >fonts && pdftotext out.pdf - && wc -c <out.pdf >size");
+  EXPECT_EQ(r.status, 0) << command;
+  EXPECT_EQ(r.err, "") << command;
+  EXPECT_EQ(text_lines(r.out), expected);
+  const std::string embedded = read_file(s.path("fonts"));
+  for (const char* style : STYLES) {
+    if (!made(f, style)) continue;
+    EXPECT_TRUE(std::regex_search(
+        embedded,
+        std::regex("\n([A-Z]{6}\\+)?" + internal_name(f.name + std::string(style)) + " ")))
+        << f.name << style << " is not embedded:\n"
+        << embedded;
+  }
+  EXPECT_LT(std::stol("0" + read_file(s.path("size"))), 600000) << command;
+}
+
+const Case CASES[] = {
+    {PRINTINGS[0], NOTO_SERIF},   {PRINTINGS[1], NOTO_SERIF},   {PRINTINGS[2], NOTO_SERIF},
+    {PRINTINGS[0], DEJAVU_SERIF}, {PRINTINGS[1], DEJAVU_SERIF}, {PRINTINGS[2], DEJAVU_SERIF},
+    {PRINTINGS[0], EB_GARAMOND},  {PRINTINGS[1], EB_GARAMOND},  {PRINTINGS[2], EB_GARAMOND},
+};
+
+INSTANTIATE_TEST_SUITE_P(Families, FamilyInPrint, testing::ValuesIn(CASES),
+                         [](const testing::TestParamInfo<Case>& p) {
+                           return std::string(p.param.printing.name) + "_" + p.param.family.name;
+                         });
+
+// The characters a font's face holds, as fontconfig has them: "20-7e a0-17f ...".
+std::set<char32_t> charset(const Family& f, const std::string& face) {
+  const Scratch s;
+  const Outcome r = s.run("fc-list -f '%{family[0]} %{style[0]}\\t%{charset}\\n' ':family=" +
+                          std::string(f.family) + "'");
+  std::set<char32_t> codes;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.substr(0, line.find('\t')) != face) continue;
+    std::istringstream ranges(line.substr(line.find('\t') + 1));
+    for (std::string range; ranges >> range;) {
+      const std::size_t dash = range.find('-');
+      const unsigned long low = std::stoul(range.substr(0, dash), nullptr, 16);
+      const unsigned long high =
+          dash == std::string::npos ? low : std::stoul(range.substr(dash + 1), nullptr, 16);
+      for (unsigned long code = low; code <= high; ++code) codes.insert(char32_t(code));
+    }
+  }
+  return codes;
+}
+
+class FamilyReport : public testing::TestWithParam<Family> {};
+
+// "NSR: Noto Serif Regular: lacks 2 Vietnamese letters, which diaset -g draws: ơ Ơ".
+TEST_P(FamilyReport, NamesTheFaceOfEachStyleAndTheVietnameseLettersItLacks) {
+  const Family& f = GetParam();
+  SKIP_WITHOUT(f);
+  for (const char* style : STYLES) {
+    const std::string line = report_line(f, style);
+    ASSERT_NE(line, "") << f.name << style << " is not reported:\n" << report(f);
+    if (line.find(" has no ") != std::string::npos) continue;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(line, m, std::regex("^\\w+: ([^:]+): "))) << line;
+    const std::set<char32_t> held = charset(f, m[1].str());
+    ASSERT_FALSE(held.empty()) << "fontconfig has no face " << m[1].str();
+    std::string lacking;
+    std::size_t count = 0;
+    for (const diaset::Letter& letter : diaset::LETTERS)
+      if (!held.contains(letter.code)) {
+        if (!lacking.empty()) lacking += ' ';
+        lacking += utf8(letter.code);
+        ++count;
+      }
+    if (count == 0) {
+      EXPECT_EQ(line,
+                std::string(f.name) + style + ": " + m[1].str() + ": every Vietnamese letter");
+      continue;
+    }
+    EXPECT_NE(line.find(": lacks " + std::to_string(count) + " Vietnamese letters"),
+              std::string::npos)
+        << line << "\nlacks " << count << ": " << lacking;
+    // A style made names them; one not made says why.
+    if (line.find(": not made") == std::string::npos) {
+      EXPECT_TRUE(line.ends_with(": " + lacking)) << line << "\nlacks " << lacking;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, FamilyReport,
+                         testing::Values(NOTO_SERIF, DEJAVU_SERIF, EB_GARAMOND, DEJAVU_SANS_MONO,
+                                         TERMES),
+                         [](const testing::TestParamInfo<Family>& p) { return p.param.name; });
+
+TEST(FamilyStyles, AStyleTheFamilyHasNotOrWhoseLettersCannotBeDrawnIsSaidAndNotMade) {
+  SKIP_WITHOUT(EB_GARAMOND);
+  // EB Garamond's bold is a font of ASCII and a few signs, with none of the accents -g would
+  // draw the letters with; there is no bold italic.
+  EXPECT_EQ(report_line(EB_GARAMOND, "BI"), "EGBI: EB Garamond has no bold italic: not made");
+  EXPECT_TRUE(
+      std::regex_match(report_line(EB_GARAMOND, "B"),
+                       std::regex("EGB: EB Garamond 12 Bold: lacks 134 Vietnamese letters, "
+                                  "and the glyphs diaset -g draws them with: .+: not made")))
+      << report(EB_GARAMOND);
+  for (const char* style : {"B", "BI"}) EXPECT_FALSE(made(EB_GARAMOND, style)) << style;
+  for (const char* style : {"R", "I"}) EXPECT_TRUE(made(EB_GARAMOND, style)) << style;
+  EXPECT_EQ(read_file(families() + "/EG.status"), "0\n");
+}
+
+// The output lines of groff's intermediate output, each as its glyphs and drawings: "ca C^a Dl".
+std::vector<std::string> set_lines(const std::string& intermediate) {
+  std::vector<std::string> lines(1);
+  std::istringstream commands(intermediate);
+  for (std::string c; std::getline(commands, c);) {
+    if (c[0] == 'n') lines.emplace_back();
+    if (c[0] == 'C' || c[0] == 'c' || (c[0] == 'D' && c[1] != 'F' && c[1] != 't'))
+      lines.back() += c.substr(0, c[0] == 'D' ? 2 : std::string::npos) + " ";
+  }
+  return lines;
+}
+
+// Each letter the font lacks, -g draws: troff sets it in pieces, and warns of nothing.
+TEST(FamilyStyles, TheLettersAFontLacksAreDrawn) {
+  SKIP_WITHOUT(DEJAVU_SANS_MONO);
+  for (const char* style : STYLES) {
+    const std::string font = "DM" + std::string(style);
+    const std::string line = report_line(DEJAVU_SANS_MONO, style);
+    ASSERT_NE(line.find(": lacks 46 Vietnamese letters, which diaset -g draws: "),
+              std::string::npos)
+        << line;
+    std::istringstream letters(line.substr(line.rfind(": ") + 2));
+    std::string document = ".nf\n.ft " + font + "\n";
+    std::vector<std::string> lacking;
+    for (std::string letter; letters >> letter; lacking.push_back(letter))
+      document += letter + "\n";
+    const Scratch s;
+    s.write("lacking.utf8", document);
+    const Outcome r = s.run("$DIASET -u -g lacking.utf8 | groff -ww -F " + fonts() + " -Tps -Z");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "") << font;
+    const std::vector<std::string> set = set_lines(r.out);
+    ASSERT_GE(set.size(), lacking.size()) << r.out;
+    // A letter the font had would be one glyph alone.
+    for (std::size_t i = 0; i < lacking.size(); ++i)
+      EXPECT_TRUE(std::regex_match(set[i], std::regex("(\\S+ ){2,}")))
+          << lacking[i] << ": " << set[i];
+  }
+}
+
+// The kerning pairs of V, T and Y before a letter in TeX Gyre Termes' own metrics.
+struct Pair {
+  std::string first;
+  std::string second; // as troff takes it: "e", "\\[u1EC7]"
+  std::string letter; // as the reader sees it
+  int kern;           // thousandths of an em
+};
+
+// TeX Gyre names a letter's glyph by its base and marks: "ecircumflexdotbelow".
+std::string gyre_name(const diaset::Letter& l) {
+  static const std::map<char, std::string> MARKS = {
+      {'^', "circumflex"}, {'(', "breve"}, {'+', "horn"},     {'\'', "acute"}, {'`', "grave"},
+      {'?', "hookabove"},  {'~', "tilde"}, {'.', "dotbelow"}, {'-', "croat"}};
+  std::string name(1, l.base);
+  for (const char mark : {l.modifier, l.tone})
+    if (mark != 0) name += MARKS.at(mark);
+  return name;
+}
+
+// The pairs of a capital before a Vietnamese letter, and before e.
+std::vector<Pair> gyre_pairs(const std::string& afm) {
+  std::map<std::string, std::pair<std::string, std::string>> letters = {{"e", {"e", "e"}}};
+  for (const diaset::Letter& l : diaset::LETTERS) {
+    char name[16];
+    std::snprintf(name, sizeof name, "\\[u%04X]", unsigned(l.code));
+    letters[gyre_name(l)] = {name, utf8(l.code)};
+  }
+  std::vector<Pair> pairs;
+  std::istringstream lines(read_file(afm));
+  const std::regex kpx("KPX ([VTY]) (\\w+) (-?\\d+)\\s*");
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, kpx) && letters.contains(m[2].str())) {
+      const auto& [second, letter] = letters[m[2].str()];
+      pairs.push_back({m[1].str(), second, letter, std::stoi(m[3].str())});
+    }
+  }
+  return pairs;
+}
+
+TEST(FamilyKerning, AVietnameseLetterAfterVTOrYIsKernedAsTheFontsOwnMetricsSay) {
+  SKIP_WITHOUT(TERMES);
+  const std::vector<Pair> pairs = gyre_pairs(std::string(DIASET_TEX_GYRE_AFM) + "/qtmr.afm");
+  if (pairs.empty()) GTEST_SKIP() << "TeX Gyre Termes' metrics (qtmr.afm) not found";
+  ASSERT_TRUE(made(TERMES, "R")) << report(TERMES);
+  // Each pair's width less its two letters', at 10 points in PostScript's 1000 units a point:
+  // ten times the kern in thousandths of an em.
+  std::string script = ".ft GTR\n.ps 10\n";
+  for (const Pair& p : pairs)
+    script += ".nr k \\w'" + p.first + p.second + "'-\\w'" + p.first + "'-\\w'" + p.second +
+              "'\n.tm \\nk\n";
+  const Scratch s;
+  s.write("kerns.tr", script);
+  const Outcome r = s.run("troff -ww -Tps -F " + fonts() + " -z kerns.tr");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream measured(r.err);
+  std::map<std::string, int> kerns;
+  for (const Pair& p : pairs) {
+    std::string kern;
+    ASSERT_TRUE(std::getline(measured, kern)) << r.err;
+    EXPECT_EQ(kern, std::to_string(p.kern * 10)) << p.first << p.letter;
+    kerns[p.first + p.letter] = p.kern;
+  }
+  // V before e, and before ê and ệ, as the font has them (-85, -45, -45).
+  for (const char32_t code : {U'e', char32_t(0x00EA), char32_t(0x1EC7)})
+    EXPECT_LT(kerns["V" + utf8(code)], 0) << "V" << utf8(code) << " has no kerning pair";
+}
+
+// A name no family is installed by, and one that groff's own fonts start with, are refused
+// before anything is made.
+TEST(FamilyRefusals, AFamilyNotInstalledOrANameOfGroffsOwnIsRefused) {
+  const struct {
+    const char* family;
+    const char* name;
+    const char* message;
+  } refusals[] = {
+      {"No Such Family Anywhere", "NF",
+       "no installed font family is named 'No Such Family Anywhere'"},
+      {"DejaVu Serif", "T", "T is groff's own: TB "},
+      {"DejaVu Serif", "HN", "HN is groff's own: HNB "},
+      {"DejaVu Serif", "ZD", "ZD is groff's own: ZD "},
+      {"DejaVu Serif", "S", "S is groff's own: S "},
+      {"DejaVu Serif", "1X", "1X: a family's name is letters and digits, from a letter"},
+  };
+  for (const auto& refusal : refusals) {
+    const Scratch s;
+    const Outcome r = s.run("'" + FONT + "' -d out '" + refusal.family + "' " + refusal.name);
+    EXPECT_EQ(r.status, 1) << refusal.name;
+    EXPECT_EQ(r.out, "") << refusal.name;
+    EXPECT_EQ(r.err.rfind(std::string("diaset-font: ") + refusal.message, 0), 0u) << r.err;
+    EXPECT_EQ(s.run("test -e out").status, 1) << refusal.name << " made out/";
+  }
+}
+
+} // namespace
+
+namespace {
+
+// A font whose licence forbids embedding it, made here, and found by a fontconfig of its own.
+TEST(FamilyRefusals, AFontWhoseLicenceForbidsEmbeddingItIsSaidAndNotMade) {
+  const Scratch s;
+  if (s.run("command -v fontforge").status != 0)
+    GTEST_SKIP() << "diaset-font needs fontforge (Debian: fontforge-nox)";
+  s.write("make.py", R"(import fontforge, sys
+font = fontforge.font()
+font.familyname = font.fontname = "RestrictedTest"
+font.fullname = "RestrictedTest Regular"
+font.os2_fstype = 0x0002
+pen = font.createChar(0x61, "a").glyphPen()
+for point in ((100, 0), (100, 500), (400, 500), (400, 0)):
+    (pen.lineTo if point != (100, 0) else pen.moveTo)(point)
+pen.closePath()
+font.generate(sys.argv[1])
+)");
+  s.write("fonts.conf", "<fontconfig><dir>" + s.path("fonts") + "</dir><cachedir>" +
+                            s.path("cache") + "</cachedir></fontconfig>\n");
+  const Outcome r = s.run("mkdir fonts && fontforge -lang=py -script make.py fonts/rt.ttf "
+                          "2>/dev/null && FONTCONFIG_FILE=$PWD/fonts.conf '" +
+                          FONT + "' -d out RestrictedTest RT");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("RTR: RestrictedTest Regular: its licence forbids embedding it (fsType "
+                       "0x0002): not made\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.err, "diaset-font: made no font of RestrictedTest\n");
+  EXPECT_EQ(s.run("ls out/devps").out, "");
+}
+
+} // namespace
