@@ -272,7 +272,7 @@ int run_command(int argc, char** argv) {
         if (form_option != 0 && form_option != option) {
           const std::string both = std::string("diaset: options -") + form_option + " and -" +
                                    option + " choose two output forms\n";
-          return usage_error("%s", both.c_str());
+          return usage_error(both);
         }
         form_option = option;
         letter_form = chosen->form;
