@@ -12,44 +12,16 @@
 
 namespace diaset {
 
-namespace {
+// Strings shared by the drawings, kept in src/render/drawings.tmac and embedded by the build.
+// They are stored in copy mode, so that a register is read, and an argument put in, where the
+// letter is set. Expressions run left to right, hence the parentheses; a bare number in a
+// motion is taken in ems, hence the u's; and a value in \R that starts with a minus would be
+// taken as a decrement, hence the parentheses around each. Lengths in the arguments are
+// thousandths: of an em, or of the measure named. A letter's registers are named for its
+// carrier (the first argument), as a carrier may itself be drawn.
+extern const std::string_view DRAWINGS;
 
-// Strings shared by the drawings, stored in copy mode, so that a register is read, and an
-// argument put in, where the letter is set. Expressions run left to right, hence the
-// parentheses; a bare number in a motion is taken in ems, hence the u's; and a value in \R
-// that starts with a minus would be taken as a decrement, hence the parentheses around each.
-// Lengths in the arguments are thousandths: of an em, or of the measure named. A letter's
-// registers are named for its carrier (the first argument), as a carrier may itself be drawn.
-constexpr std::string_view DRAWINGS =
-    R"(.\" Fallback drawings of the Vietnamese letters, for fonts that lack them.
-.\" Measures: the x's height and skew (the font's slant), the letter's top and bottom, the top
-.\" of the bare letter under its carrier, the full stop's height, from which the weight of a
-.\" drawn stroke is taken, and the height the text is set at, which a flattened mark restores.
-.ds diaset-m \h'0*\w'x'u'\R'diaset-xh (\\n[rst]>?1)'\R'diaset-xs (\\n[skw])'\h'0*\w'.'u'\R'diaset-p (\\n[rst]-\\n[rsb])'\h'0*\w'\[\\$2]'u'\R'diaset-u\\$1 (\\n[rst])'\h'0*\w'\[\\$1]'u'\R'diaset-t\\$1 (\\n[rst])'\R'diaset-b\\$1 (0-\\n[rsb]>?0)'\R'diaset-h (\\n[.height])'
-.\" A mark above: the font's accent, made to sit over an x, raised by shares of what the
-.\" accent's top (argument 4), the bare letter's top (5) and the carrier's top over the bare
-.\" letter's (6) stand above their bases, and by a length (7); its height scaled (argument 3, in
-.\" thousandths: designers draw a capital's and a stacked letter's marks flatter) with its foot
-.\" where it was, taken as 0.05 em above the x; moved right by a length (8), and by the slant
-.\" over the height it is raised.
-.ds diaset-above \h'0*\w'\[\\$2]'u'\R'diaset-a\\$1 (\\n[rst])'\h'0*\w'\H'\\n[.ps]u*\\$3u/1000u'\[\\$2]\H'\\n[diaset-h]u''u'\R'diaset-s\\$1 (\\n[rst])'\R'diaset-r\\$1 (\\n[diaset-xh]+((\\n[diaset-a\\$1]-\\n[diaset-xh])*\\$4/1000)+((\\n[diaset-u\\$1]-\\n[diaset-xh])*\\$5/1000)+((\\n[diaset-t\\$1]-\\n[diaset-u\\$1])*\\$6/1000)+(\\$7u*1m/1000u)-((1000-\\$3)*(\\n[diaset-a\\$1]-\\n[diaset-xh]-(50u*1m/1000u))/1000))'\R'diaset-k\\$1 ((\\n[diaset-r\\$1]-\\n[diaset-a\\$1])*\\n[diaset-xs]/\\n[diaset-xh]+(\\$8u*1m/1000u))'\Z'\h'-(\w'\[\\$1]'u+\w'\[\\$2]'u/2u)+\\n[diaset-k\\$1]u'\v'\\n[diaset-s\\$1]u-\\n[diaset-r\\$1]u'\H'\\n[.ps]u*\\$3u/1000u'\[\\$2]\H'\\n[diaset-h]u''
-.\" Hook above: drawn, a question mark's curl, as heavy as a share of the full stop (argument
-.\" 2) and as large as a share of its usual size (8); its foot at the x-height, raised by shares
-.\" of what the bare letter's top (3) and the carrier's top over the bare letter's (4) stand
-.\" above their bases, and by a length (6); moved right by a share of the carrier's width (5), a
-.\" length (7), and the slant over the height of its middle above the x's.
-.ds diaset-hook \R'diaset-r\\$1 (\\n[diaset-xh]+((\\n[diaset-u\\$1]-\\n[diaset-xh])*\\$3/1000)+((\\n[diaset-t\\$1]-\\n[diaset-u\\$1])*\\$4/1000)+(\\$6u*1m/1000u))'\R'diaset-k\\$1 ((\\n[diaset-r\\$1]+(30u*1m/1000u)-(\\n[diaset-xh]/2))*\\n[diaset-xs]/\\n[diaset-xh]+(\\$5*\w'\[\\$1]'/1000)+(\\$7u*1m/1000u))'\R'diaset-w\\$1 (\\n[diaset-p]*\\$2/1000)'\Z'\h'-(\w'\[\\$1]'u/2u)+\\n[diaset-k\\$1]u'\v'-\\n[diaset-r\\$1]u'\D't \\n[diaset-w\\$1]u'\D'l 0 -(50u*\\$8u/1000u*1m/1000u)'\D'a 0 -(65u*\\$8u/1000u*1m/1000u) -(65u*\\$8u/1000u*1m/1000u) 0'\D't -1''
-.\" Dot below: the font's dot accent, its top a gap under the letter's lowest ink (argument 3:
-.\" the share of the letter's depth it hangs under), moved right by a share of the letter's width.
-.ds diaset-below \h'0*\w'\[\\$2]'u'\R'diaset-r\\$1 (\\n[rst]+(\\$3*\\n[diaset-b\\$1]/1000)+(\\$5u*1m/1000u))'\R'diaset-k\\$1 (((\\$6*\\n[diaset-xh]/1000)-(\\n[diaset-r\\$1]*7/8))*\\n[diaset-xs]/\\n[diaset-xh]+(\\$4*\w'\[\\$1]'/1000))'\Z'\h'-(\w'\[\\$1]'u+\w'\[\\$2]'u/2u)+\\n[diaset-k\\$1]u'\v'\\n[diaset-r\\$1]u'\[\\$2]'
-.\" Horn: the font's comma, scaled to a height of a share of the x's (argument 5), its top a
-.\" share of the full stop's height above the letter's (4), its middle a length left of the
-.\" letter's right side (3), so that its tail joins the shoulder.
-.ds diaset-horn \h'0*\w'\[\\$2]'u'\R'diaset-f\\$1 (\\n[diaset-xh]*\\$5/(\\n[rst]-\\n[rsb]>?1)<?1000)'\h'0*\w'\H'\\n[.ps]u*\\n[diaset-f\\$1]u/1000u'\[\\$2]\H'\\n[diaset-h]u''u'\R'diaset-r\\$1 (\\n[diaset-t\\$1]+(\\n[diaset-p]*\\$4/1000)-\\n[rst])'\R'diaset-k\\$1 (\\n[diaset-r\\$1]*\\n[diaset-xs]/\\n[diaset-xh]-(\w'\[\\$2]'/2)-(\\$3u*1m/1000u))'\Z'\h'\\n[diaset-k\\$1]u'\v'-\\n[diaset-r\\$1]u'\H'\\n[.ps]u*\\n[diaset-f\\$1]u/1000u'\[\\$2]\H'\\n[diaset-h]u''
-.\" Bar: the macron through the stem, its middle at a share of the letter's height and of the
-.\" x's, and of the letter's width; the macron is taken as thick as half the full stop.
-.ds diaset-bar \h'0*\w'\[\\$2]'u'\R'diaset-r\\$1 (\\n[rst]-(\\n[diaset-p]/4)-(\\$4*\\n[diaset-t\\$1]/1000)-(\\$5*\\n[diaset-xh]/1000))'\R'diaset-k\\$1 (0-\\n[diaset-r\\$1]*\\n[diaset-xs]/\\n[diaset-xh])'\Z'\h'-(\w'\[\\$1]'u*(1000u-\\$3u)/1000u)-(\w'\[\\$2]'u/2u)+\\n[diaset-k\\$1]u'\v'\\n[diaset-r\\$1]u'\[\\$2]'
-)";
+namespace {
 
 // How a mark is drawn: which string, the font's glyph for it (for the hook, its weight in
 // thousandths of the full stop), and the numbers the string takes after those.
