@@ -31,7 +31,12 @@ void keep_written_end(const char* data, std::size_t size) {
   written_end_size = kept + size;
 }
 
+// What an output sent aside has written.
+std::string aside_text;
+
+// Hands bytes to the writer, or to the string while the output is sent aside.
 void hand_over(const char* data, std::size_t size) {
+  if (output.start != block) return static_cast<void>(aside_text.append(data, size));
   keep_written_end(data, size);
   writer(data, size);
 }
@@ -39,20 +44,20 @@ void hand_over(const char* data, std::size_t size) {
 
 void start_output(BlockWriter to) {
   writer = to;
-  output = Output{block, block_end};
+  output = Output{block, block_end, block};
   written_end_size = 0;
   written_whole = true;
 }
 
 void drain_output() {
-  if (output.pos == block) return;
-  hand_over(block, static_cast<std::size_t>(output.pos - block));
-  output.pos = block;
+  if (output.pos == output.start) return;
+  hand_over(output.start, static_cast<std::size_t>(output.pos - output.start));
+  output.pos = output.start;
 }
 
 void put_long_text(const char* text, std::size_t size) {
   drain_output();
-  if (size >= sizeof block) return hand_over(text, size);
+  if (size >= static_cast<std::size_t>(output.end - output.start)) return hand_over(text, size);
   std::memcpy(output.pos, text, size);
   output.pos += size;
 }
@@ -76,6 +81,20 @@ LastLine output_last_line() {
   const std::size_t newline = text.rfind('\n');
   if (newline != std::string_view::npos) return {text.substr(newline + 1), true};
   return {text, from_start};
+}
+
+AsideOutput::AsideOutput() : saved_(output) {
+  aside_text.clear();
+  output = Output{buffer_, buffer_ + sizeof buffer_, buffer_};
+}
+
+AsideOutput::~AsideOutput() { output = saved_; }
+
+std::string AsideOutput::take() {
+  drain_output();
+  std::string text;
+  text.swap(aside_text);
+  return text;
 }
 
 } // namespace diaset

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace diaset {
@@ -15,6 +16,7 @@ using BlockWriter = void (*)(const char* data, std::size_t size);
 struct Output {
   char* pos;
   char* end;
+  char* start; // what the next drain hands over starts here
 };
 
 extern Output output;
@@ -38,6 +40,24 @@ struct LastLine {
   bool whole;
 };
 LastLine output_last_line();
+
+// While one lives, the output goes to a string of its own, and the output at hand, its buffered
+// bytes, its writer and what it keeps of its end, are left as they were. The tables made by
+// rendering samples take their texts this way: a text of any length ends up in the string, and
+// none can reach the output.
+class AsideOutput {
+public:
+  AsideOutput();
+  ~AsideOutput();
+  AsideOutput(const AsideOutput&) = delete;
+  AsideOutput& operator=(const AsideOutput&) = delete;
+  // What was written since the last call.
+  std::string take();
+
+private:
+  Output saved_;
+  char buffer_[256];
+};
 
 inline void put_byte(int byte) {
   if (output.pos == output.end) drain_output();
