@@ -6,12 +6,12 @@
 // the marks and d's it consumed, with every motion out followed by its exact reverse. Read as
 // UTF-8, the input's bytes all come through in order, less our combining marks, with each letter
 // as its base. With warnings on, every output byte is as without them, and the warnings are
-// those of the byte-by-byte path on the narrowest instruction set, byte for byte, whatever the
+// those of the byte-by-byte path with the plain kernel, byte for byte, whatever the
 // path and the blocks. Converted to UTF-8 (-U) or to VIQR (-V) and back, the text is the same,
 // the VIQR written is minimal (converting it again changes nothing), and where only letters are
 // beyond ASCII, -g writes the same bytes from either form.
-#include "cpu/cpu.hpp"
 #include "driver/scan.hpp"
+#include "kernel/kernel.hpp"
 #include "letters/letters.hpp"
 #include "render/glyph.hpp"
 #include "render/place.hpp"
@@ -164,18 +164,17 @@ void keep_warnings(const char* data, std::size_t size) { warned.append(data, siz
 // are the same on every path and in blocks of any size.
 void check_warnings(std::string_view input) {
   diaset::warning_writer = keep_warnings;
-  const bool wide = diaset::wide_vectors, widest = diaset::widest_vectors;
+  const diaset::Kernel* const best = diaset::kernel;
   for (const auto form : {diaset::InputForm::Viqr, diaset::InputForm::Utf8}) {
     diaset::input_form = form;
     const std::string quiet = diaset::render_bytes(input);
     diaset::warnings_on = true;
-    diaset::wide_vectors = diaset::widest_vectors = false;
+    diaset::kernel = diaset::kernels().front();
     warned.clear();
     if (diaset::render_bytes(input, 1) != quiet) fail("warnings change the output");
     const std::string slow = warned;
-    for (const int set : {0, 1, 2}) {
-      diaset::wide_vectors = set >= 1 && wide;
-      diaset::widest_vectors = set >= 2 && widest;
+    for (const diaset::Kernel* k : diaset::kernels()) {
+      diaset::kernel = k;
       for (const std::size_t block : {std::size_t{3}, std::size_t{64}, SIZE_MAX}) {
         warned.clear();
         if (diaset::render_bytes(input, block) != quiet) fail("warnings change the output");
@@ -184,8 +183,7 @@ void check_warnings(std::string_view input) {
     }
     diaset::warnings_on = false;
   }
-  diaset::wide_vectors = wide;
-  diaset::widest_vectors = widest;
+  diaset::kernel = best;
   diaset::input_form = diaset::InputForm::Viqr;
 }
 
@@ -194,14 +192,13 @@ std::string render_checked(std::string_view input, diaset::LetterForm form) {
   diaset::letter_form = form;
   const std::string out = diaset::render_bytes(input);
   if (diaset::render_bytes(input) != out) fail("rendering twice differs");
-  // The SSE2 and AVX2 paths, where the processor would take a wider one.
-  const bool wide = diaset::wide_vectors, widest = diaset::widest_vectors;
-  diaset::widest_vectors = false;
-  if (diaset::render_bytes(input) != out) fail("the AVX2 and AVX-512 paths differ");
-  diaset::wide_vectors = false;
-  if (diaset::render_bytes(input) != out) fail("the SSE2 and wider paths differ");
-  diaset::wide_vectors = wide;
-  diaset::widest_vectors = widest;
+  // Every other kernel the processor runs.
+  const diaset::Kernel* const best = diaset::kernel;
+  for (const diaset::Kernel* k : diaset::kernels()) {
+    diaset::kernel = k;
+    if (diaset::render_bytes(input) != out) fail("the kernels' paths differ");
+  }
+  diaset::kernel = best;
   for (const std::size_t block : {std::size_t{1}, std::size_t{3}, std::size_t{64}})
     if (diaset::render_bytes(input, block) != out) fail("the output depends on the blocks");
   return out;

@@ -1,8 +1,8 @@
 // The fast path against the byte-by-byte path. An input handed over one byte at a time never
 // has a step's worth of bytes at hand, so it is rendered byte by byte throughout.
-#include "cpu/cpu.hpp"
 #include "driver/replay.hpp"
 #include "driver/scan.hpp"
+#include "kernel/kernel.hpp"
 #include "render/glyph.hpp"
 #include "run.hpp"
 #include "warn/warn.hpp"
@@ -43,7 +43,7 @@ std::string every_triple() {
 
 TEST(Replay, WritesWhatTheByteByBytePathWritesForEveryTriple) {
   const std::string text = every_triple();
-  // In both letter forms: glyph names take the short steps' copies.
+  // In both letter forms: glyph names take the short renderings' copies.
   for (const auto form : {diaset::LetterForm::Drawn, diaset::LetterForm::GlyphName}) {
     diaset::letter_form = form;
     const std::string fast = render_bytes(text);
@@ -69,10 +69,9 @@ TEST(Replay, BlockBoundariesChangeNothing) {
 }
 
 TEST(Replay, EveryClusterAtEveryPlaceOfAWordIsWrittenAsByteByByte) {
-  // Each cluster starts a piece of 67 bytes, so that it falls at every place of the fast paths'
-  // 64-byte words in turn, across their ends too: turns that consume bytes past a word, chains
-  // of d's and backslashes, bytes the word walks leave to the turn walk, and words of more
-  // turns than they take at once.
+  // Each cluster starts a piece of 67 bytes, so that it falls at every place of the kernels'
+  // 64-byte chunks in turn, across their ends too: turns that consume bytes past a chunk, chains
+  // of d's and backslashes, and chunks full of turns.
   struct Clusters {
     diaset::InputForm form;
     std::vector<std::string> clusters;
@@ -89,7 +88,7 @@ TEST(Replay, EveryClusterAtEveryPlaceOfAWordIsWrittenAsByteByByte) {
         "\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3"
         "\xA1\xC3\xA1"}},
   };
-  const bool had_wide = diaset::wide_vectors, had_widest = diaset::widest_vectors;
+  const diaset::Kernel* const best = diaset::kernel;
   for (const Clusters& table : tables) {
     diaset::input_form = table.form;
     std::string text;
@@ -100,34 +99,31 @@ TEST(Replay, EveryClusterAtEveryPlaceOfAWordIsWrittenAsByteByByte) {
       }
     for (const auto form : {diaset::LetterForm::Drawn, diaset::LetterForm::GlyphName}) {
       diaset::letter_form = form;
-      diaset::wide_vectors = diaset::widest_vectors = false;
       const std::string slow = render_bytes(text, 1);
-      for (const int set : {0, 1, 2})
-        // Blocks that end in the middle of words too.
+      for (const diaset::Kernel* k : diaset::kernels())
+        // Blocks that end in the middle of chunks too.
         for (const std::size_t block : {SIZE_MAX, std::size_t{100}, std::size_t{1000}}) {
-          diaset::wide_vectors = set >= 1 && had_wide;
-          diaset::widest_vectors = set >= 2 && had_widest;
+          diaset::kernel = k;
           const std::string fast = render_bytes(text, block);
           const auto [f, b] = std::mismatch(fast.begin(), fast.end(), slow.begin(), slow.end());
           EXPECT_TRUE(f == fast.end() && b == slow.end())
-              << "instruction set " << set << ", blocks of " << block << ", differs at output byte "
+              << k->name << " kernel, blocks of " << block << ", differs at output byte "
               << (f - fast.begin()) << ": "
               << std::string(f, f + std::min<long>(60, fast.end() - f));
         }
     }
   }
-  diaset::wide_vectors = had_wide;
-  diaset::widest_vectors = had_widest;
+  diaset::kernel = best;
   diaset::input_form = diaset::InputForm::Viqr;
   diaset::letter_form = diaset::LetterForm::Drawn;
 }
 
-TEST(Replay, EveryStepFitsItsCopies) {
-  render_bytes(""); // prepares the steps
-  for (const diaset::Step& step : diaset::replay.steps) {
-    EXPECT_LE(step.size, diaset::MAX_STEP_SIZE);
-    EXPECT_GE(step.advance, 1);
-    EXPECT_LE(step.advance, 3);
+TEST(Replay, EveryRenderingFitsItsCopies) {
+  render_bytes(""); // prepares the renderings
+  for (const diaset::Rendering& r : diaset::replay.renderings) {
+    EXPECT_LE(r.size, diaset::MAX_RENDERING_SIZE);
+    EXPECT_GE(r.advance, 1);
+    EXPECT_LE(r.advance, 3);
   }
 }
 
@@ -171,36 +167,28 @@ std::string long_lines() {
   return text;
 }
 
-TEST(Replay, EveryInstructionSetAndBlockSizeWarnsAlike) {
-  // The warnings of the byte-by-byte path, on the narrowest instruction set.
-  struct Set {
-    const char* name;
-    bool wide, widest;
-  };
-  const bool had_wide = diaset::wide_vectors, had_widest = diaset::widest_vectors;
-  const Set sets[] = {{"SSE2", false, false}, {"AVX2", true, false}, {"AVX-512", true, true}};
+TEST(Replay, EveryKernelAndBlockSizeWarnsAlike) {
+  // The warnings of the byte-by-byte path, with the plain kernel.
+  const diaset::Kernel* const best = diaset::kernel;
   for (const std::string& text : {slips(), long_lines(), every_triple().substr(0, 300000)})
     for (const bool utf8 : {false, true}) {
       diaset::input_form = utf8 ? diaset::InputForm::Utf8 : diaset::InputForm::Viqr;
-      diaset::wide_vectors = diaset::widest_vectors = false;
+      diaset::kernel = diaset::kernels().front();
       const std::string slow = render_warned(text, 1);
-      for (const Set& set : sets) {
-        if ((set.wide && !had_wide) || (set.widest && !had_widest)) continue;
-        diaset::wide_vectors = set.wide;
-        diaset::widest_vectors = set.widest;
+      for (const diaset::Kernel* k : diaset::kernels()) {
+        diaset::kernel = k;
         for (const std::size_t block : {2u, 3u, 7u, 64u, 1000u, 4096u, 65536u, 0u}) {
           const std::string other = render_warned(text, block == 0 ? SIZE_MAX : block);
           const auto [o, n] = std::mismatch(other.begin(), other.end(), slow.begin(), slow.end());
           EXPECT_TRUE(o == other.end() && n == slow.end())
-              << set.name << ", blocks of " << block << ", differs at byte " << (o - other.begin())
+              << k->name << " kernel, blocks of " << block << ", differs at byte " << (o - other.begin())
               << ": " << std::string(o, o + std::min<long>(100, other.end() - o))
               << "\n---- byte by byte: " << std::string(n, n + std::min<long>(100, slow.end() - n));
         }
       }
     }
   diaset::input_form = diaset::InputForm::Viqr;
-  diaset::wide_vectors = had_wide;
-  diaset::widest_vectors = had_widest;
+  diaset::kernel = best;
   // Every kind of warning is among them.
   const std::string warned = render_warned(slips(), 1);
   for (const char* kind : {"a second tone mark", "which is no Vietnamese word", "number's unit",
@@ -210,7 +198,7 @@ TEST(Replay, EveryInstructionSetAndBlockSizeWarnsAlike) {
 
 TEST(Replay, FindsASecondToneWhereverTheMapsWindowsAndTheBlocksEnd) {
   // A slip at every place around the end of a window of the map, of the bytes the fast path
-  // takes from a block, of the warnings' own parts, and of the 64-byte words of the map.
+  // takes from a block, of the warnings' own parts, and of the kernels' 64-byte chunks.
   std::vector<std::size_t> places;
   for (const std::size_t end : {64u, 4096u, 16384u, 65536u})
     for (std::size_t at = end - 60; at <= end + 8; ++at) places.push_back(at);

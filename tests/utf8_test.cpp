@@ -1,7 +1,7 @@
 // UTF-8 input (-u): each Vietnamese letter, in every form it is typed in, is written as its VIQR
 // spelling is; everything else passes through as it came.
-#include "cpu/cpu.hpp"
 #include "driver/scan.hpp"
+#include "kernel/kernel.hpp"
 #include "letters/letters.hpp"
 #include "render/glyph.hpp"
 #include "run.hpp"
@@ -146,25 +146,22 @@ TEST(Utf8, LettersAcrossReadBlocksAreReadWhole) {
 }
 
 TEST(Utf8, EveryPathReadsEveryLetterInEveryFormAlike) {
-  // Long enough for the fast path, each spelling at a shifting place in the map's words, with
-  // bytes that start no letter between: the byte-by-byte path, and the fast path built for each
-  // instruction set the processor has, write the same.
+  // Long enough for the fast path, each spelling at a shifting place in the kernels' chunks,
+  // with bytes that start no letter between: the byte-by-byte path, and the fast path with each
+  // kernel the processor runs, write the same.
   std::string text;
   for (const diaset::Letter& l : diaset::LETTERS)
     for (const std::string& spelling : spellings(l))
       text += spelling + std::string(text.size() % 5, ' ') + "x\xC3(\xE1\xBB" + utf8(0x0301);
-  const bool had_wide = diaset::wide_vectors, had_widest = diaset::widest_vectors;
+  const diaset::Kernel* const best = diaset::kernel;
   for (const LetterForm form : {LetterForm::Drawn, LetterForm::GlyphName}) {
     const std::string slow = render(text, InputForm::Utf8, form, 1);
-    for (const bool widest : {false, true}) {
-      if (widest && !had_widest) continue;
-      diaset::widest_vectors = widest;
-      diaset::wide_vectors = widest && had_wide;
+    for (const diaset::Kernel* k : diaset::kernels()) {
+      diaset::kernel = k;
       EXPECT_TRUE(render(text, InputForm::Utf8, form) == slow)
-          << (widest ? "AVX-512" : "SSE2") << " differs from the byte-by-byte path";
+          << "the " << k->name << " kernel differs from the byte-by-byte path";
     }
-    diaset::wide_vectors = had_wide;
-    diaset::widest_vectors = had_widest;
+    diaset::kernel = best;
   }
 }
 

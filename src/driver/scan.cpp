@@ -74,14 +74,14 @@ void scan_byte(int byte) {
 void scan_input() {
   if (converts(letter_form)) return convert_input();
   if (input_form == InputForm::Utf8) return scan_utf8_input();
-  // The steps are rendered for the letter form in force.
+  // The renderings are made for the letter form in force.
   static LetterForm prepared_for;
-  static bool prepared = false;
-  if (!prepared || prepared_for != letter_form) prepare_steps();
+  static bool prepared = false, replayed = false;
+  if (!prepared || prepared_for != letter_form) replayed = prepare_renderings();
   prepared = true;
   prepared_for = letter_form;
   for (;;) {
-    replay_steps();
+    if (replayed) replay_turns();
     // Near the end of a block, where a turn's bytes may not all be at hand, the byte-by-byte
     // path takes a turn, reading on as it needs.
     const int byte = take_byte();

@@ -1,9 +1,8 @@
 #include "driver/utf8_scan.hpp"
 
-#include "cpu/cpu.hpp"
 #include "driver/replay.hpp"
 #include "driver/scan.hpp"
-#include "driver/widen.hpp"
+#include "kernel/kernel.hpp"
 #include "render/convert.hpp"
 #include "render/glyph.hpp"
 #include "render/vowel.hpp"
@@ -14,18 +13,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(DIASET_AVX2)
-#include <immintrin.h>
-#endif
-
-#if defined(DIASET_AVX512) && defined(__GNUC__) && !defined(__clang__)
-// GCC 12 takes the undefined vectors its AVX-512 intrinsics start from for uninitialized ones.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 
 namespace diaset {
 
@@ -41,42 +28,48 @@ struct LetterText {
 };
 
 LetterText letter_texts[LETTER_COUNT];
+// Whether every letter's text fits its record; where one does not, each letter is written
+// afresh, and the fast path is not taken.
+bool letter_texts_fit = false;
 
-void prepare_word_letters();
+void write_letter_afresh(const Letter& l) {
+  if (l.modifier == '-')
+    write_crossed_d(l.base);
+  else
+    write_letter(l.base, l.modifier, l.tone);
+}
 
 void prepare_letter_texts() {
-  const Output saved = output;
+  AsideOutput aside;
+  letter_texts_fit = true;
   for (std::size_t i = 0; i < LETTER_COUNT; ++i) {
-    LetterText& text = letter_texts[i];
-    output = Output{text.bytes, text.bytes + sizeof text.bytes};
-    const Letter& l = LETTERS[i];
-    if (l.modifier == '-')
-      write_crossed_d(l.base);
-    else
-      write_letter(l.base, l.modifier, l.tone);
-    text.size = static_cast<unsigned char>(output.pos - text.bytes);
+    write_letter_afresh(LETTERS[i]);
+    const std::string text = aside.take();
+    LetterText& record = letter_texts[i];
+    letter_texts_fit = letter_texts_fit && text.size() <= sizeof record.bytes;
+    record.size = static_cast<unsigned char>(std::min(text.size(), sizeof record.bytes));
+    std::memcpy(record.bytes, text.data(), record.size);
   }
-  output = saved;
-  prepare_word_letters();
 }
 
 void put_letter(int letter) {
   // A conversion form writes each letter as it comes: in VIQR, what it writes depends on the
   // text before.
   if (converts(letter_form)) return put_whole_letter(letter);
-  const LetterText& text = letter_texts[static_cast<std::size_t>(letter)];
-  put_text(text.bytes, text.size);
+  const auto i = static_cast<std::size_t>(letter);
+  if (!letter_texts_fit) return write_letter_afresh(LETTERS[i]);
+  put_text(letter_texts[i].bytes, letter_texts[i].size);
 }
 
 // The bytes read for one letter, to be written back as they came if they make no letter: a base
 // of at most three bytes and two marks of two; a third mark spoils any letter.
-struct Reading {
+struct LetterBytes {
   unsigned char bytes[8];
   int size;
 };
 
-void keep(Reading& r, int byte) { r.bytes[r.size++] = static_cast<unsigned char>(byte); }
-void put_reading(const Reading& r) {
+void keep(LetterBytes& r, int byte) { r.bytes[r.size++] = static_cast<unsigned char>(byte); }
+void put_as_read(const LetterBytes& r) {
   if (letter_form == LetterForm::Viqr) {
     for (int i = 0; i < r.size; ++i) put_viqr_byte(r.bytes[i]);
     return;
@@ -86,7 +79,7 @@ void put_reading(const Reading& r) {
 
 // Reads the run of combining marks after a base whose vowel carries a modifier and a tone
 // already (each 0 for none), and writes the letter they make, or all of it as it came.
-void letter_with_marks(Reading& r, int vowel, int modifier, int tone) {
+void letter_with_marks(LetterBytes& r, int vowel, int modifier, int tone) {
   for (;;) {
     const int lead = peek_byte();
     if (lead != 0xCC && lead != 0xCD) break;
@@ -95,7 +88,7 @@ void letter_with_marks(Reading& r, int vowel, int modifier, int tone) {
     if (mark == 0) {
       // A character that is not one of the marks ends the run; its lead goes after the letter.
       if (modifier == 0 && tone == 0)
-        put_reading(r);
+        put_as_read(r);
       else
         write_letter(vowel, modifier, tone);
       return put_plain_byte(lead);
@@ -106,28 +99,28 @@ void letter_with_marks(Reading& r, int vowel, int modifier, int tone) {
     if (is_tone ? tone != 0 : modifier != 0 || letter_of(vowel, mark, 0) < 0) {
       // No letter: what was read goes out as it came, and the rest of the run after it is
       // copied by the scan loop.
-      return put_reading(r);
+      return put_as_read(r);
     }
     (is_tone ? tone : modifier) = mark;
   }
-  if (modifier == 0 && tone == 0) return put_reading(r);
+  if (modifier == 0 && tone == 0) return put_as_read(r);
   put_letter(letter_of(vowel, modifier, tone));
 }
 
 // A character of two or three bytes: a letter, or bytes copied as they came.
-void letter_or_other(Reading& r) {
+void letter_or_other(LetterBytes& r) {
   const int lead = r.bytes[0];
   const int length = lead >= 0xE0 ? 3 : 2;
   for (int i = 1; i < length; ++i) {
     const int next = peek_byte();
     if (!is_continuation(next) || (lead == 0xE1 && i == 1 && next != 0xBA && next != 0xBB))
-      return put_reading(r);
+      return put_as_read(r);
     keep(r, take_byte());
   }
   char32_t code = static_cast<char32_t>(lead & (length == 3 ? 0x0F : 0x1F));
   for (int i = 1; i < length; ++i) code = code << 6 | (r.bytes[i] & 0x3Fu);
   const int letter = letter_of_code(code);
-  if (letter < 0) return put_reading(r);
+  if (letter < 0) return put_as_read(r);
   const Letter& l = LETTERS[static_cast<std::size_t>(letter)];
   // The crossed d is a letter by itself; a mark after it is not its own.
   if (l.modifier == '-') return put_letter(letter);
@@ -151,7 +144,7 @@ constexpr std::array<Start, 256> START = starts();
 } // namespace
 
 void scan_utf8_byte(int byte) {
-  Reading r{{}, 0};
+  LetterBytes r{{}, 0};
   keep(r, byte);
   switch (START[static_cast<unsigned char>(byte)]) {
   case Vowel: return letter_with_marks(r, byte, 0, 0);
@@ -164,83 +157,27 @@ namespace {
 
 // The fast path maps, a window at a time, the bytes that may begin a letter: a lead of a
 // precomposed letter, or a vowel before a combining mark's lead. Everything between is copied in
-// runs; each mapped byte takes its turn on the byte-by-byte path, which reads on as it needs.
+// runs; each mapped byte takes its turn on the byte-by-byte path, which reads on as it needs, but
+// for a precomposed letter with no mark after it, which is read here, in memory.
 constexpr std::size_t WINDOW = 4096;
 constexpr std::size_t AHEAD = 16; // bytes past a window's last that its map looks at
-std::uint64_t letter_starts[WINDOW / 64];
+std::uint64_t letter_starts[WINDOW / CHUNK];
 
-std::uint64_t map_word(const unsigned char* from, std::size_t bits) {
-  std::uint64_t map = 0;
-  for (std::size_t b = 0; b < bits; ++b) {
-    const Start s = START[from[b]];
-    const bool starts = s == Lead || (s == Vowel && (from[b + 1] | 1) == 0xCD);
-    map |= std::uint64_t{starts} << b;
-  }
-  return map;
+// Whether the byte at a place may start a letter, as the kernels map it a chunk at a time.
+bool letter_start(const unsigned char* at) {
+  const Start s = START[at[0]];
+  return s == Lead || (s == Vowel && (at[1] | 1) == 0xCD);
 }
 
-#if defined(__SSE2__)
-std::uint64_t map_word_sse2(const unsigned char* from) {
-  static_assert(VOWELS == "aeiouyAEIOUY");
-  std::uint64_t map = 0;
-  for (int part = 0; part < 4; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part + 1));
-    // 0xC3 to 0xC6: four bytes from 0xC3, found by an unsigned minimum.
-    const __m128i low = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xC3)));
-    __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(low, _mm_set1_epi8(3)), low);
-    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xE1))));
-    const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-    __m128i vowel = _mm_setzero_si128();
-    for (const char letter : {'a', 'e', 'i', 'o', 'u', 'y'})
-      vowel = _mm_or_si128(vowel, _mm_cmpeq_epi8(folded, _mm_set1_epi8(letter)));
-    const __m128i mark_lead = _mm_cmpeq_epi8(_mm_or_si128(next, _mm_set1_epi8(1)),
-                                             _mm_set1_epi8(static_cast<char>(0xCD)));
-    hit = _mm_or_si128(hit, _mm_and_si128(vowel, mark_lead));
-    map |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << 16 * part;
-  }
-  return map;
-}
-#endif
-
-#if defined(DIASET_AVX512)
-// The same over a whole word at once, each test straight into a mask.
-DIASET_AVX512 void map_letter_starts_wide(const unsigned char* from, std::size_t size) {
-  static_assert(VOWELS == "aeiouyAEIOUY");
-  std::size_t word = 0;
-  for (; word * 64 + 64 <= size; ++word) {
-    const __m512i bytes = _mm512_loadu_si512(from + word * 64);
-    const __m512i next = _mm512_loadu_si512(from + word * 64 + 1);
-    const __m512i low = _mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(0xC3)));
-    const std::uint64_t leads =
-        _mm512_cmple_epu8_mask(low, _mm512_set1_epi8(3)) |
-        _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0xE1)));
-    const __m512i folded = _mm512_or_si512(bytes, _mm512_set1_epi8(0x20));
-    std::uint64_t vowels = 0;
-    for (const char letter : {'a', 'e', 'i', 'o', 'u', 'y'})
-      vowels |= _mm512_cmpeq_epi8_mask(folded, _mm512_set1_epi8(letter));
-    const std::uint64_t mark_leads = _mm512_cmpeq_epi8_mask(
-        _mm512_or_si512(next, _mm512_set1_epi8(1)), _mm512_set1_epi8(static_cast<char>(0xCD)));
-    letter_starts[word] = leads | (vowels & mark_leads);
-  }
-  for (; word * 64 < size; ++word)
-    letter_starts[word] = map_word(from + word * 64, std::min<std::size_t>(size - word * 64, 64));
-}
-#endif
-
-void map_letter_starts(const unsigned char* from, std::size_t size) {
-#if defined(DIASET_AVX512)
-  if (widest_vectors) return map_letter_starts_wide(from, size);
-#endif
-  for (std::size_t word = 0; word * 64 < size; ++word) {
-    const std::size_t bits = std::min<std::size_t>(size - word * 64, 64);
-#if defined(__SSE2__)
-    if (bits == 64) {
-      letter_starts[word] = map_word_sse2(from + word * 64);
-      continue;
-    }
-#endif
-    letter_starts[word] = map_word(from + word * 64, bits);
+void map_window(const unsigned char* from, std::size_t size) {
+  const std::size_t whole = kernel->map_letter_starts != nullptr ? size / CHUNK : 0;
+  if (whole > 0) kernel->map_letter_starts(from, whole, letter_starts);
+  for (std::size_t chunk = whole; chunk * CHUNK < size; ++chunk) {
+    const std::size_t bytes = std::min(size - chunk * CHUNK, CHUNK);
+    std::uint64_t map = 0;
+    for (std::size_t b = 0; b < bytes; ++b)
+      map |= std::uint64_t{letter_start(from + chunk * CHUNK + b)} << b;
+    letter_starts[chunk] = map;
   }
 }
 
@@ -289,23 +226,11 @@ constexpr std::array<std::int16_t, 384> WHOLE_LETTERS = whole_letters();
   return {letter, size};
 }
 
-// Room for a plain run and a longest letter after each of the next starts, with the copies'
-// spare bytes.
-char* make_room(char* out, std::size_t run, std::size_t starts) {
-  if (output.end - out >=
-      static_cast<std::ptrdiff_t>(run + PLAIN_COPY + starts * sizeof(LetterText)))
-    return out;
-  output.pos = out;
-  drain_output();
-  return output.pos;
-}
-
 // One mapped byte: the plain run before it and its letter, or nothing where it makes none.
 [[gnu::always_inline]] inline void take_start(const unsigned char* start,
                                               const unsigned char*& plain, char*& out) {
   // The letter before read it, as one of its own bytes or one it found no letter in.
   if (start < plain) return;
-  // Most letters are precomposed, with no mark after them: read here, in memory.
   const WholeLetter whole = whole_letter(start);
   if (whole.letter == NO_LETTER) return; // no letter: copied with the run
   out = copy_plain(out, plain, static_cast<std::size_t>(start - plain));
@@ -324,324 +249,23 @@ char* make_room(char* out, std::size_t run, std::size_t starts) {
   plain = input.pos;
 }
 
-// The starts a map word at a time. The walk's state is kept in locals, which the stores through
-// `out` cannot alias.
-void walk_words(const unsigned char* window, std::size_t size, const unsigned char*& walked,
-                char*& written) {
+// The walk over a window's map, a chunk at a time. The walk's state is kept in locals, which the
+// stores through `out` cannot alias.
+void walk_window(const unsigned char* window, std::size_t size, const unsigned char*& walked,
+                 char*& written) {
   const unsigned char* plain = walked;
   char* out = written;
-  for (std::size_t word = 0; word * 64 < size; ++word) {
-    const unsigned char* const base = window + word * 64;
-    if (letter_starts[word] != 0 && plain < base + 64)
-      out = make_room(out, static_cast<std::size_t>(base + 64 - plain), 64);
-    for (std::uint64_t map = letter_starts[word]; map != 0; map &= map - 1)
+  for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) {
+    const unsigned char* const base = window + chunk * CHUNK;
+    // Room for the plain bytes up to the chunk's end and a longest letter at each start.
+    if (letter_starts[chunk] != 0 && plain < base + CHUNK)
+      out = make_room(out, static_cast<std::size_t>(base + CHUNK - plain) + PLAIN_COPY +
+                               CHUNK * sizeof(LetterText));
+    for (std::uint64_t map = letter_starts[chunk]; map != 0; map &= map - 1)
       take_start(base + std::countr_zero(map), plain, out);
   }
   walked = plain;
   written = out;
-}
-
-#if defined(DIASET_AVX512)
-std::uint16_t start_offsets[WINDOW + 32];
-
-// The starts from a list, in batches, so that the loops end where foreseen.
-DIASET_AVX512 void walk_list(const unsigned char* window, std::size_t size,
-                             const unsigned char*& walked, char*& written) {
-  const unsigned char* plain = walked;
-  char* out = written;
-  const std::size_t count = list_bits(letter_starts, size, start_offsets);
-  for (std::size_t first = 0; first < count; first += TURN_BATCH) {
-    const std::size_t end = std::min(count, first + TURN_BATCH);
-    const unsigned char* const batch_end = window + start_offsets[end - 1];
-    out = make_room(out, static_cast<std::size_t>(std::max(batch_end - plain, std::ptrdiff_t{0})),
-                    TURN_BATCH);
-    for (std::size_t i = first; i < end; ++i) take_start(window + start_offsets[i], plain, out);
-  }
-  walked = plain;
-  written = out;
-}
-#endif
-
-// The glyph-name walks, a whole map word at once where every letter's text is eight bytes: the
-// word's precomposed letters are found in vectors, with their keys, and each writes its text in
-// place of its bytes, with AVX-512 all at once (see driver/widen.hpp). A word with a combining
-// mark's lead in it is left to the walk from letter to letter.
-
-// What a letter's key writes, in a record of its own for one load: the letter's text, or for a
-// key that is no letter, its lead as it stands, for the rest to be copied.
-struct alignas(16) KeyedLetter {
-  char text[8];
-  std::uint8_t size;
-  std::uint8_t advance;
-};
-
-struct WordLetters {
-  // Whether the letter of two bytes or of three with each key is one: by key, and by the key
-  // of three bytes without its 256.
-  alignas(64) std::uint8_t two[256];
-  alignas(64) std::uint8_t three[128];
-  KeyedLetter keyed[384];
-};
-WordLetters word_letters;
-// Whether every letter's text is eight bytes.
-bool word_texts;
-
-void prepare_word_letters() {
-  word_texts = true;
-  for (std::size_t key = 0; key < WHOLE_LETTERS.size(); ++key) {
-    const int letter = WHOLE_LETTERS[key];
-    const bool is_letter = letter >= 0;
-    (key < 256 ? word_letters.two[key] : word_letters.three[key - 256]) = is_letter;
-    KeyedLetter& keyed = word_letters.keyed[key];
-    if (!is_letter) {
-      keyed = {{static_cast<char>(key < 256 ? 0xC3 + (key >> 6) : 0xE1)}, 1, 1};
-      continue;
-    }
-    const LetterText& text = letter_texts[static_cast<std::size_t>(letter)];
-    word_texts = word_texts && text.size == sizeof keyed.text;
-    std::memcpy(keyed.text, text.bytes, sizeof keyed.text);
-    keyed.size = sizeof keyed.text;
-    keyed.advance = key < 256 ? 2 : 3;
-  }
-}
-
-// The turns of a word's letters one by one, each a letter with no mark after it or a lead that
-// starts none, by their keys.
-[[gnu::always_inline]] inline void take_letters(std::uint64_t turns, const std::uint16_t* keys,
-                                                const unsigned char* base,
-                                                const unsigned char*& plain, char*& out) {
-  for (std::uint64_t map = turns; map != 0; map &= map - 1) {
-    const auto at = static_cast<unsigned>(std::countr_zero(map));
-    const KeyedLetter& letter = word_letters.keyed[keys[at]];
-    out = copy_plain(out, plain, static_cast<std::size_t>(base + at - plain));
-    std::memcpy(out, letter.text, sizeof letter.text);
-    out += letter.size;
-    plain = base + at + letter.advance;
-  }
-}
-
-#if defined(DIASET_AVX2)
-DIASET_AVX2 inline __m256i load_wide(const unsigned char* from) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-}
-
-DIASET_AVX2 inline std::uint64_t bits_of(__m256i hit) {
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
-}
-
-DIASET_AVX2 inline __m256i equal(__m256i bytes, int byte) {
-  return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(byte)));
-}
-
-// Walks the word at `base` as the AVX-512 walk below does, but for the letters' texts, which
-// are written one by one. Returns false, having written nothing, where the word is the other
-// walk's: a combining mark's lead in it or in the three bytes after it.
-DIASET_AVX2 bool walk_word_wide(const unsigned char* base, const unsigned char*& plain,
-                                char*& out) {
-  // A word of ASCII, and the byte after it, hold no letter and no mark for its last vowel: it
-  // is copied with the plain run after it.
-  if ((bits_of(load_wide(base)) | bits_of(load_wide(base + 32))) == 0 && base[64] < 0x80)
-    return true;
-  std::uint64_t turns = 0, marks = 0;
-  alignas(32) std::uint16_t keys[64];
-  for (unsigned half = 0; half < 2; ++half) {
-    const unsigned char* const at = base + 32 * half;
-    const __m256i first = load_wide(at), second = load_wide(at + 1), third = load_wide(at + 2);
-    const __m256i one = _mm256_set1_epi8(1), low6 = _mm256_set1_epi8(0x3F);
-    const __m256i high2 = _mm256_set1_epi8(static_cast<char>(0xC0));
-    const __m256i mark_lead = _mm256_or_si256(equal(_mm256_or_si256(first, one), 0xCD),
-                                              equal(_mm256_or_si256(load_wide(at + 3), one), 0xCD));
-    const __m256i from_c3 = _mm256_sub_epi8(first, _mm256_set1_epi8(static_cast<char>(0xC3)));
-    const __m256i lead_of_two =
-        _mm256_cmpeq_epi8(_mm256_min_epu8(from_c3, _mm256_set1_epi8(3)), from_c3);
-    const __m256i of_three = _mm256_and_si256(
-        _mm256_and_si256(equal(first, 0xE1), equal(_mm256_or_si256(second, one), 0xBB)),
-        equal(_mm256_and_si256(third, high2), 0x80));
-    const __m256i of_two =
-        _mm256_and_si256(lead_of_two, equal(_mm256_and_si256(second, high2), 0x80));
-    // The keys of whole_letter(), as bytes, and 256 for a letter of three bytes.
-    const __m256i two_key =
-        _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(_mm256_add_epi8(first, one), 6), high2),
-                        _mm256_and_si256(second, low6));
-    const __m256i three_key =
-        _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(second, 6), _mm256_set1_epi8(0x40)),
-                        _mm256_and_si256(third, low6));
-    const __m256i key = _mm256_blendv_epi8(two_key, three_key, of_three);
-    const __m256i key_high = _mm256_and_si256(of_three, one);
-    // Interleaved within each half of the vector, then put in order.
-    const __m256i low = _mm256_unpacklo_epi8(key, key_high);
-    const __m256i high = _mm256_unpackhi_epi8(key, key_high);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(keys + 32 * half),
-                       _mm256_permute2x128_si256(low, high, 0x20));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(keys + 32 * half + 16),
-                       _mm256_permute2x128_si256(low, high, 0x31));
-    marks |= bits_of(mark_lead) << (32 * half);
-    turns |= bits_of(_mm256_or_si256(of_two, of_three)) << (32 * half);
-  }
-  if (marks != 0) return false;
-  const std::uint64_t taken = (std::uint64_t{1} << (plain - base)) - 1;
-  take_letters(turns & ~taken, keys, base, plain, out);
-  return true;
-}
-#endif
-
-#if defined(DIASET_AVX512)
-// A word of this many letters or fewer is quicker written letter by letter.
-constexpr int FEW_LETTERS = 4;
-
-// The lead of a combining mark, 0xCC or 0xCD, in a word's bytes.
-DIASET_AVX512 inline std::uint64_t mark_leads(__m512i bytes) {
-  return _mm512_cmpeq_epi8_mask(_mm512_or_si512(bytes, _mm512_set1_epi8(1)),
-                                _mm512_set1_epi8(static_cast<char>(0xCD)));
-}
-
-DIASET_AVX512 inline std::uint64_t continuations(__m512i bytes) {
-  return _mm512_cmpeq_epi8_mask(_mm512_and_si512(bytes, _mm512_set1_epi8(static_cast<char>(0xC0))),
-                                _mm512_set1_epi8(static_cast<char>(0x80)));
-}
-
-// Walks the word at `base`, from `plain`, where a letter before it left off. Returns false,
-// having written nothing, where the word is the other walk's: a combining mark's lead in it or
-// in the three bytes after it, which a letter ending in the word may take, or more letters than
-// WORD_TEXTS.
-DIASET_AVX512 bool walk_word(const __m512i (&two)[4], const __m512i (&three)[2],
-                             const unsigned char* base, const unsigned char*& plain, char*& out) {
-  const __m512i first = _mm512_loadu_si512(base);
-  const __m512i second = _mm512_loadu_si512(base + 1);
-  // A word of ASCII, and the byte after it, hold no letter and no mark for its last vowel: it
-  // is copied with the plain run after it.
-  if ((_mm512_movepi8_mask(first) | _mm512_movepi8_mask(second)) == 0) return true;
-  const __m512i third = _mm512_loadu_si512(base + 2);
-  if ((mark_leads(first) | mark_leads(_mm512_loadu_si512(base + 3))) != 0) return false;
-  // The keys of whole_letter(), for the letters of two bytes and of three.
-  const __m512i low6 = _mm512_set1_epi8(0x3F);
-  const __m512i two_key = _mm512_or_si512(
-      _mm512_and_si512(_mm512_slli_epi16(_mm512_add_epi8(first, _mm512_set1_epi8(1)), 6),
-                       _mm512_set1_epi8(static_cast<char>(0xC0))),
-      _mm512_and_si512(second, low6));
-  const __m512i three_key =
-      _mm512_or_si512(_mm512_and_si512(_mm512_slli_epi16(second, 6), _mm512_set1_epi8(0x40)),
-                      _mm512_and_si512(third, low6));
-  const __m512i is_two = _mm512_mask_blend_epi8(_mm512_movepi8_mask(two_key),
-                                                _mm512_permutex2var_epi8(two[0], two_key, two[1]),
-                                                _mm512_permutex2var_epi8(two[2], two_key, two[3]));
-  const __m512i is_three = _mm512_permutex2var_epi8(three[0], three_key, three[1]);
-  const std::uint64_t leads_of_two = _mm512_cmple_epu8_mask(
-      _mm512_sub_epi8(first, _mm512_set1_epi8(static_cast<char>(0xC3))), _mm512_set1_epi8(3));
-  const std::uint64_t leads_of_three =
-      _mm512_cmpeq_epi8_mask(first, _mm512_set1_epi8(static_cast<char>(0xE1))) &
-      _mm512_cmpeq_epi8_mask(_mm512_or_si512(second, _mm512_set1_epi8(1)),
-                             _mm512_set1_epi8(static_cast<char>(0xBB))) &
-      continuations(third);
-  const std::uint64_t taken = (std::uint64_t{1} << (plain - base)) - 1;
-  const std::uint64_t threes = leads_of_three & _mm512_test_epi8_mask(is_three, is_three) & ~taken;
-  const std::uint64_t turns =
-      (leads_of_two & continuations(second) & _mm512_test_epi8_mask(is_two, is_two) & ~taken) |
-      threes;
-  if (turns == 0) return true;
-  if (std::popcount(turns) <= FEW_LETTERS) {
-    // Each letter's key at its place, for the letters one by one.
-    alignas(64) std::uint16_t keys[64];
-    const __m512i key = _mm512_mask_blend_epi8(threes, two_key, three_key);
-    const __m512i of_three = _mm512_set1_epi16(256);
-    _mm512_store_si512(
-        keys, _mm512_mask_add_epi16(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(key)),
-                                    static_cast<__mmask32>(threes),
-                                    _mm512_cvtepu8_epi16(_mm512_castsi512_si256(key)), of_three));
-    const __m512i high = _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(key, 1));
-    _mm512_store_si512(keys + 32, _mm512_mask_add_epi16(high, static_cast<__mmask32>(threes >> 32),
-                                                        high, of_three));
-    take_letters(turns, keys, base, plain, out);
-    return true;
-  }
-  if (std::popcount(turns) > static_cast<int>(WORD_TEXTS)) return false;
-  const WordTurns word{turns, threes, turns << 1 | threes << 2 | taken};
-  // The keys of the letters, in order.
-  const __m512i twos =
-      _mm512_cvtepu8_epi32(_mm512_castsi512_si128(_mm512_maskz_compress_epi8(turns, two_key)));
-  const __m512i threes_keys =
-      _mm512_cvtepu8_epi32(_mm512_castsi512_si128(_mm512_maskz_compress_epi8(turns, three_key)));
-  const auto of_three = static_cast<__mmask16>(_pext_u64(threes, turns));
-  __m512i texts[2];
-  const __m512i keys = _mm512_mask_add_epi32(twos, of_three, threes_keys, _mm512_set1_epi32(256));
-  static_assert(sizeof(KeyedLetter) == 16);
-  gather_texts(_mm512_add_epi32(keys, keys), word_letters.keyed, texts);
-  out = widen_word(base, word, texts, out);
-  plain = base + 64 + spilled(word);
-  return true;
-}
-
-struct WidestWord {
-  __m512i two[4], three[2];
-  DIASET_AVX512 bool operator()(const unsigned char* base, const unsigned char*& plain,
-                                char*& out) const {
-    return walk_word(two, three, base, plain, out);
-  }
-};
-#endif
-
-// The walk a word at a time, each word by a word walk above where it can, from letter to
-// letter where not.
-template <typename WordWalk>
-[[gnu::always_inline]] inline void walk_glyph_words(const WordWalk& walk_word,
-                                                    const unsigned char* window, std::size_t size,
-                                                    const unsigned char*& walked, char*& written) {
-  const unsigned char* plain = walked;
-  char* out = written;
-  for (std::size_t word = 0; word * 64 < size; ++word) {
-    const unsigned char* const base = window + word * 64;
-    const std::size_t bits = std::min<std::size_t>(size - word * 64, 64);
-    out = make_room(out, 64, 64);
-    if (plain < base) {
-      out = copy_plain(out, plain, static_cast<std::size_t>(base - plain));
-      plain = base;
-    }
-    if (bits == 64 && walk_word(base, plain, out)) continue;
-    for (std::uint64_t map = map_word(base, bits); map != 0; map &= map - 1)
-      take_start(base + std::countr_zero(map), plain, out);
-  }
-  walked = plain;
-  written = out;
-}
-
-#if defined(DIASET_AVX2)
-struct WideWord {
-  DIASET_AVX2 bool operator()(const unsigned char* base, const unsigned char*& plain,
-                              char*& out) const {
-    return walk_word_wide(base, plain, out);
-  }
-};
-
-DIASET_AVX2 void walk_glyph_words_wide(const unsigned char* window, std::size_t size,
-                                       const unsigned char*& walked, char*& written) {
-  walk_glyph_words(WideWord{}, window, size, walked, written);
-}
-#endif
-
-#if defined(DIASET_AVX512)
-DIASET_AVX512 void walk_glyph_words_widest(const unsigned char* window, std::size_t size,
-                                           const unsigned char*& walked, char*& written) {
-  WidestWord word;
-  for (std::size_t i = 0; i < 4; ++i) word.two[i] = _mm512_load_si512(word_letters.two + 64 * i);
-  for (std::size_t i = 0; i < 2; ++i)
-    word.three[i] = _mm512_load_si512(word_letters.three + 64 * i);
-  walk_glyph_words(word, window, size, walked, written);
-}
-#endif
-
-void walk_window(const unsigned char* window, std::size_t size, const unsigned char*& plain,
-                 char*& out) {
-#if defined(DIASET_AVX512)
-  if (widest_vectors && word_texts) return walk_glyph_words_widest(window, size, plain, out);
-#endif
-#if defined(DIASET_AVX2)
-  if (wide_vectors && word_texts) return walk_glyph_words_wide(window, size, plain, out);
-#endif
-  map_letter_starts(window, size);
-#if defined(DIASET_AVX512)
-  if (widest_vectors) return walk_list(window, size, plain, out);
-#endif
-  walk_words(window, size, plain, out);
 }
 
 // Walks the block at hand from letter to letter, and returns where fewer than a map's worth of
@@ -656,12 +280,12 @@ void walk_letters() {
     const auto size =
         std::min(WINDOW, static_cast<std::size_t>(block_end - window) - AHEAD - PLAIN_COPY);
     const unsigned char* plain = window;
+    map_window(window, size);
     walk_window(window, size, plain, out);
     const unsigned char* const window_end = window + size;
     if (plain < window_end) {
       const auto run = static_cast<std::size_t>(window_end - plain);
-      out = make_room(out, run, 0);
-      out = copy_plain(out, plain, run);
+      out = copy_plain(make_room(out, run + PLAIN_COPY), plain, run);
       plain = window_end;
     }
     input.pos = plain;
@@ -678,7 +302,7 @@ void scan_utf8_input() {
   prepared = true;
   prepared_for = letter_form;
   for (;;) {
-    walk_letters();
+    if (letter_texts_fit) walk_letters();
     const int byte = take_byte();
     if (byte < 0) break;
     scan_utf8_byte(byte);

@@ -18,6 +18,9 @@ inline constexpr std::string_view MARKS = "'`?~.^+(";
 inline constexpr std::string_view TONES = "'`?~.";
 inline constexpr std::string_view MODIFIERS = "^+(";
 
+// The letters of ASCII, which words in any of the input forms are made of.
+constexpr bool is_ascii_letter(int b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
+
 struct Letter {
   char32_t code; // the precomposed character
   char base;     // the ASCII letter under the marks

@@ -86,7 +86,6 @@ struct Step {
   Event event = NoEvent;
 };
 
-bool is_letter(int b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
 bool is_capital(int b) { return b >= 'A' && b <= 'Z'; }
 bool is_d(int b) { return b == 'd' || b == 'D'; }
 bool in(std::string_view set, int b) {
@@ -174,7 +173,7 @@ private:
   // A byte with nothing before it that it belongs to.
   Step fresh(const Reading& r, Before before, int b) const {
     if (b == '\n') return {at(LineStart)};
-    if (is_letter(b)) {
+    if (is_ascii_letter(b)) {
       // Read as UTF-8, once a word was found no word matters.
       if (utf8_ && r.told) return {at(Mid)};
       Reading w = at(InWord);
@@ -295,7 +294,7 @@ private:
       w.pending = Untaken;
       return {w};
     }
-    if (r.pending == Untaken && is_letter(b)) {
+    if (r.pending == Untaken && is_ascii_letter(b)) {
       Step s = fresh(r, Plain, b);
       s.next.flags |= (r.flags & Warned) | PieceFailed;
       return s;
@@ -307,14 +306,14 @@ private:
       w.pending = CrossedD;
       return {w};
     }
-    if (is_letter(b) && case_changes(r, b) && !utf8_) {
+    if (is_ascii_letter(b) && case_changes(r, b) && !utf8_) {
       // The next piece starts afresh, knowing whether one before it failed.
       Step s = fresh(r, Plain, b);
       s.next.flags |= r.flags & (Warned | PieceFailed);
       if ((r.flags & Marked) != 0 && !accepts(r.word, b)) s.next.flags |= PieceFailed;
       return s;
     }
-    if (is_letter(b)) {
+    if (is_ascii_letter(b)) {
       add_letter(w, b);
       return {w};
     }

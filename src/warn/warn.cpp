@@ -1,6 +1,6 @@
 #include "warn/warn.hpp"
 
-#include "cpu/cpu.hpp"
+#include "kernel/kernel.hpp"
 #include "letters/letters.hpp"
 #include "stream/input.hpp"
 #include "utf8/utf8.hpp"
@@ -12,13 +12,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(DIASET_AVX2)
-#include <immintrin.h>
-#endif
 
 namespace diaset {
 
@@ -33,48 +26,11 @@ BlockWriter warning_writer = write_with_stdio;
 
 namespace {
 
-#if defined(DIASET_AVX2)
-// Thirty-two bytes at a time: each newline subtracts the all-ones of its comparison from a
-// byte's count, and the counts are summed before any can pass 255.
-DIASET_AVX2 unsigned long long count_lines_wide(const unsigned char*& from,
-                                                const unsigned char* to) {
-  const __m256i newline = _mm256_set1_epi8('\n'), zero = _mm256_setzero_si256();
-  __m256i sums = zero;
-  while (to - from >= 32) {
-    const std::ptrdiff_t rounds = std::min<std::ptrdiff_t>((to - from) / 32, 255);
-    __m256i counts = zero;
-    for (std::ptrdiff_t r = 0; r < rounds; ++r, from += 32) {
-      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-      counts = _mm256_sub_epi8(counts, _mm256_cmpeq_epi8(bytes, newline));
-    }
-    sums = _mm256_add_epi64(sums, _mm256_sad_epu8(counts, zero));
-  }
-  const __m128i half =
-      _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-  return static_cast<unsigned long long>(_mm_cvtsi128_si64(half)) +
-         static_cast<unsigned long long>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
-}
-#endif
-
-// The newlines from one place to another: every block's are counted, so many at a time.
+// The newlines from one place to another: every block's are counted, many at a time.
 unsigned long long count_lines(const unsigned char* from, const unsigned char* to) {
-  unsigned long long count = 0;
-#if defined(DIASET_AVX2)
-  if (wide_vectors) count += count_lines_wide(from, to);
-#endif
-#if defined(__SSE2__)
-  // Each newline as a 1 in its byte, summed by the sum of absolute differences from zero.
-  const __m128i newline = _mm_set1_epi8('\n'), one = _mm_set1_epi8(1);
-  __m128i sums = _mm_setzero_si128();
-  for (; to - from >= 16; from += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i ones = _mm_and_si128(_mm_cmpeq_epi8(bytes, newline), one);
-    sums = _mm_add_epi64(sums, _mm_sad_epu8(ones, _mm_setzero_si128()));
-  }
-  count += static_cast<unsigned long long>(_mm_cvtsi128_si64(sums)) +
-           static_cast<unsigned long long>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
-#endif
-  return count + static_cast<unsigned long long>(std::count(from, to, '\n'));
+  const auto size = static_cast<std::size_t>(to - from);
+  if (kernel->count_newlines != nullptr) return kernel->count_newlines(from, size);
+  return static_cast<unsigned long long>(std::count(from, to, '\n'));
 }
 
 // A warning held until its file ends.
@@ -129,7 +85,6 @@ unsigned long long line_of(const unsigned char* at) {
          static_cast<unsigned long long>(std::count(at, file.counted, '\n'));
 }
 
-bool is_letter(int b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
 bool is_mark(int b) { return b > 0 && MARKS.find(static_cast<char>(b)) != std::string_view::npos; }
 
 // The bytes from one place to another, kept or in the block at hand.
@@ -144,8 +99,8 @@ std::string word_before(const unsigned char* end) {
   const unsigned char* from = end;
   while (end - from < 40) {
     const int b = byte_at(from - 1);
-    const bool mark = is_mark(b) && (is_letter(byte_at(from - 2)) || is_mark(byte_at(from - 2)));
-    if (!is_letter(b) && !mark) break;
+    const bool mark = is_mark(b) && (is_ascii_letter(byte_at(from - 2)) || is_mark(byte_at(from - 2)));
+    if (!is_ascii_letter(b) && !mark) break;
     --from;
   }
   return bytes_from(from, end);
@@ -334,94 +289,12 @@ std::uint8_t lanes[LANES][LANE];
 }
 
 // The classes of bytes, into a lane; returns the newlines among them, for the lines the warnings
-// name. The vector maps count them as they read each vector; this one leaves them to the count
-// of their own, which reads many bytes at a time.
-std::size_t map_narrow(const std::uint8_t* classes, const unsigned char* from, std::size_t size,
-                       std::uint8_t* to) {
-  for (std::size_t i = 0; i < size; ++i) to[i] = classes[from[i]];
-  return count_lines(from, from + size);
-}
-
-#if defined(DIASET_AVX2)
-// Thirty-two bytes at a time, by sixteen lookups of a byte's low half, each in the sixteen
-// classes of one value of its high half. Counted down by 16 for each, a byte is below 0x80, where
-// the lookup gives a class, for the high halves up to its own, and gives 0 above: so each table
-// holds the classes of its high half XOR those of the one before, and the results XOR to the
-// byte's own class. Bytes from 0x80 are looked up the same way with their top bit flipped, and
-// only where a chunk has one.
-struct ClassHalves {
-  std::uint8_t tables[16][16];
-};
-ClassHalves class_halves;
-
-void prepare_class_halves(const std::uint8_t* classes) {
-  for (std::size_t high = 0; high < 16; ++high)
-    for (std::size_t low = 0; low < 16; ++low)
-      class_halves.tables[high][low] = static_cast<std::uint8_t>(
-          classes[high * 16 + low] ^ (high % 8 == 0 ? 0 : classes[high * 16 - 16 + low]));
-}
-
-DIASET_AVX2 inline __m256i half_classes(__m256i bytes, std::size_t first) {
-  __m256i found = _mm256_setzero_si256();
-  for (std::size_t high = first; high < first + 8; ++high) {
-    const __m256i table = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(class_halves.tables[high])));
-    found = _mm256_xor_si256(found, _mm256_shuffle_epi8(table, bytes));
-    bytes = _mm256_sub_epi8(bytes, _mm256_set1_epi8(16));
-  }
-  return found;
-}
-
-DIASET_AVX2 std::size_t map_wide(const std::uint8_t* classes, const unsigned char* from,
-                                 std::size_t size, std::uint8_t* to) {
-  std::size_t i = 0, newlines = 0;
-  for (; i + 32 <= size; i += 32) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
-    newlines += static_cast<unsigned>(std::popcount(static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))))));
-    __m256i found = half_classes(bytes, 0);
-    if (_mm256_movemask_epi8(bytes) != 0) {
-      const __m256i flipped = _mm256_xor_si256(bytes, _mm256_set1_epi8(static_cast<char>(0x80)));
-      found = _mm256_blendv_epi8(found, half_classes(flipped, 8), bytes);
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), found);
-  }
-  return newlines + map_narrow(classes, from + i, size - i, to + i);
-}
-#endif
-
-#if defined(DIASET_AVX512)
-// Sixty-four bytes at a time, each looked up among 128 classes by its low seven bits, in the
-// classes of the bytes below 0x80 or in those from it, as its top bit says.
-DIASET_AVX512 std::size_t map_widest(const std::uint8_t* classes, const unsigned char* from,
-                                     std::size_t size, std::uint8_t* to) {
-  std::size_t newlines = 0;
-  const __m512i below0 = _mm512_loadu_si512(classes), below1 = _mm512_loadu_si512(classes + 64);
-  const __m512i above0 = _mm512_loadu_si512(classes + 128);
-  const __m512i above1 = _mm512_loadu_si512(classes + 192);
-  for (std::size_t i = 0; i < size; i += 64) {
-    const __mmask64 here = size - i >= 64 ? ~__mmask64{0} : (__mmask64{1} << (size - i)) - 1;
-    const __m512i bytes = _mm512_maskz_loadu_epi8(here, from + i);
-    const __m512i below = _mm512_permutex2var_epi8(below0, bytes, below1);
-    const __m512i above = _mm512_permutex2var_epi8(above0, bytes, above1);
-    _mm512_mask_storeu_epi8(to + i, here,
-                            _mm512_mask_blend_epi8(_mm512_movepi8_mask(bytes), below, above));
-    newlines += static_cast<unsigned>(
-        std::popcount(_mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n')) & here));
-  }
-  return newlines;
-}
-#endif
-
+// name.
 std::size_t map_classes(const std::uint8_t* classes, const unsigned char* from, std::size_t size,
                         std::uint8_t* to) {
-#if defined(DIASET_AVX512)
-  if (widest_vectors) return map_widest(classes, from, size, to);
-#endif
-#if defined(DIASET_AVX2)
-  if (wide_vectors) return map_wide(classes, from, size, to);
-#endif
-  return map_narrow(classes, from, size, to);
+  if (kernel->map_classes != nullptr) return kernel->map_classes(classes, from, size, to);
+  for (std::size_t i = 0; i < size; ++i) to[i] = classes[from[i]];
+  return count_lines(from, from + size);
 }
 
 // A place to start a stretch near a given one: just after a newline that no backslash escapes,
@@ -498,9 +371,6 @@ void start_warnings(const char* name, bool utf8) {
   file.name = name;
   file.automaton = utf8 ? &UTF8_AUTOMATON : &VIQR_AUTOMATON;
   file.state = file.automaton->line_start;
-#if defined(DIASET_AVX2)
-  prepare_class_halves(file.automaton->classes);
-#endif
   file.utf8 = utf8;
   file.lines_before = file.lines = 0;
   file.block = file.counted = nullptr;

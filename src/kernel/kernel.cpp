@@ -1,0 +1,170 @@
+// The kernels' maps, written once in vectors of the width at hand and compiled once for each
+// processor, as DIASET_KERNEL names it. A map is what the byte-at-a-time loops of its caller
+// make, a whole chunk at once: the tests compare the two on every byte.
+//
+// Each build's functions stay within it, in a namespace of their own and with nothing shared
+// that another build might compile with other instructions: the byte sets are plain arrays,
+// and the loops call only what vectors.hpp defines, also within the build.
+#include "kernel/kernel.hpp"
+#include "kernel/vectors.hpp"
+#include "letters/letters.hpp"
+
+#include <string_view>
+
+namespace diaset {
+
+namespace DIASET_KERNEL {
+
+namespace {
+
+struct ByteSet {
+  unsigned char bytes[16];
+  int size;
+};
+
+constexpr ByteSet byte_set(std::string_view set) {
+  ByteSet s{};
+  for (const char c : set) s.bytes[s.size++] = static_cast<unsigned char>(c);
+  return s;
+}
+
+// Setting bit 5 folds each capital onto its small letter and no other byte onto a letter.
+static_assert(VOWELS == "aeiouyAEIOUY");
+constexpr ByteSet SMALL_VOWELS = byte_set(VOWELS.substr(0, 6));
+constexpr ByteSet MARK_SET = byte_set(MARKS);
+
+inline Hits any_of(Bytes b, const ByteSet& set) {
+  Hits hit = b == set.bytes[0];
+  for (int i = 1; i < set.size; ++i) hit |= b == set.bytes[i];
+  return hit;
+}
+
+inline Hits vowel(Bytes b) { return any_of(b | 0x20, SMALL_VOWELS); }
+
+// A vowel before a mark, a d before another d, and every escape.
+inline Hits own_turn(Bytes b, Bytes next) {
+  return (vowel(b) & any_of(next, MARK_SET)) | (((b | 0x20) == 'd') & ((next | 0x20) == 'd')) |
+         (b == '\\');
+}
+
+// The lead of a precomposed letter, U+00C0 to U+01BF (0xC3 to 0xC6) and U+1EA0 to U+1EFF
+// (0xE1), or a vowel before a combining mark's lead, 0xCC or 0xCD.
+inline Hits letter_start(Bytes b, Bytes next) {
+  const Bytes from_c3 = b - 0xC3;
+  return (from_c3 <= 3) | (b == 0xE1) | (vowel(b) & ((next | 1) == 0xCD));
+}
+
+template <Hits (*TEST)(Bytes, Bytes)>
+void map_chunks(const unsigned char* from, std::size_t chunks, std::uint64_t* map) {
+  for (std::size_t c = 0; c < chunks; ++c, from += CHUNK) {
+    std::uint64_t found = 0;
+    for (int part = 0; part < static_cast<int>(CHUNK); part += VECTOR_BYTES)
+      found |= bits(TEST(load(from + part), load(from + part + 1))) << part;
+    map[c] = found;
+  }
+}
+
+// Newlines are counted in a vector of counts, one for each of its bytes, each newline taking
+// the comparison's all ones from its byte's; they are summed before any can pass 255.
+struct NewlineCount {
+  std::size_t sum = 0;
+  Bytes counts{};
+  int rounds = 0;
+
+  void add(Bytes b) {
+    counts -= reinterpret_cast<Bytes>(b == '\n');
+    if (++rounds == 255) flush();
+  }
+  std::size_t flush() {
+    unsigned char each[VECTOR_BYTES];
+    std::memcpy(each, &counts, sizeof each);
+    for (const unsigned char c : each) sum += c;
+    counts = Bytes{};
+    rounds = 0;
+    return sum;
+  }
+};
+
+std::size_t count_newlines(const unsigned char* from, std::size_t size) {
+  NewlineCount count;
+  std::size_t i = 0;
+  for (; i + VECTOR_BYTES <= size; i += VECTOR_BYTES) count.add(load(from + i));
+  std::size_t rest = 0;
+  for (; i < size; ++i) rest += from[i] == '\n';
+  return count.flush() + rest;
+}
+
+#if defined(DIASET_LOOKUP)
+// Each byte's class by sixteen-entry lookups of its low half, one table for each value of its
+// high half. Counted down by 16 for each, a byte below 0x80 stays below it, where the lookup
+// gives a class, for the high halves up to its own, and goes past it, where the lookup gives 0,
+// after: so each table holds the classes of its high half XOR those of the one before, and the
+// lookups XOR to the byte's own class. Bytes from 0x80 are looked up the same way with their
+// top bit flipped, only where a vector has one.
+struct ClassTables {
+  const std::uint8_t* classes = nullptr; // the table they were made from
+  Bytes halves[16];
+};
+ClassTables tables;
+
+void make_tables(const std::uint8_t* classes) {
+  for (int high = 0; high < 16; ++high) {
+    unsigned char table[VECTOR_BYTES];
+    for (int i = 0; i < VECTOR_BYTES; ++i) {
+      const int low = i % 16, before = high % 8 == 0 ? 0 : classes[high * 16 - 16 + low];
+      table[i] = static_cast<unsigned char>(classes[high * 16 + low] ^ before);
+    }
+    std::memcpy(&tables.halves[high], table, sizeof table);
+  }
+  tables.classes = classes;
+}
+
+inline Bytes half_classes(Bytes b, int first) {
+  Bytes found{};
+  for (int high = first; high < first + 8; ++high, b -= 16) found ^= lookup(tables.halves[high], b);
+  return found;
+}
+
+std::size_t map_classes(const std::uint8_t* classes, const unsigned char* from, std::size_t size,
+                        std::uint8_t* to) {
+  if (tables.classes != classes) make_tables(classes);
+  NewlineCount count;
+  std::size_t i = 0;
+  for (; i + VECTOR_BYTES <= size; i += VECTOR_BYTES) {
+    const Bytes b = load(from + i);
+    count.add(b);
+    Bytes found = half_classes(b, 0);
+    const Hits high = reinterpret_cast<Hits>(b) < 0;
+    if (bits(high) != 0) {
+      const Bytes mask = reinterpret_cast<Bytes>(high);
+      found = (found & ~mask) | (half_classes(b ^ 0x80, 8) & mask);
+    }
+    std::memcpy(to + i, &found, sizeof found);
+  }
+  std::size_t rest = 0;
+  for (; i < size; ++i) {
+    to[i] = classes[from[i]];
+    rest += from[i] == '\n';
+  }
+  return count.flush() + rest;
+}
+#endif
+
+} // namespace
+
+extern const Kernel KERNEL;
+const Kernel KERNEL{
+    DIASET_KERNEL_NAME,
+    map_chunks<own_turn>,
+    map_chunks<letter_start>,
+    count_newlines,
+#if defined(DIASET_LOOKUP)
+    map_classes,
+#else
+    nullptr,
+#endif
+};
+
+} // namespace DIASET_KERNEL
+
+} // namespace diaset

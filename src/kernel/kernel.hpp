@@ -1,0 +1,36 @@
+// The kernels: the maps of a window's bytes that the fast paths walk, and the warnings' class
+// map, made a chunk of 64 bytes at a time, one bit of a map for each byte. One source is built
+// for each processor (SSE2, AVX2 and AVX-512 on x86-64, NEON on Arm), and the best the
+// processor runs is chosen at start; the plain kernel has no vector code, and leaves every map to
+// the byte-at-a-time loops of the code that calls it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace diaset {
+
+inline constexpr std::size_t CHUNK = 64;
+
+struct Kernel {
+  const char* name;
+  // VIQR: the bytes that take a turn of their own, over whole chunks; each chunk's map reads
+  // the byte after it.
+  void (*map_turns)(const unsigned char* from, std::size_t chunks, std::uint64_t* map);
+  // UTF-8: the bytes that may start a letter, over whole chunks; reads the byte after each.
+  void (*map_letter_starts)(const unsigned char* from, std::size_t chunks, std::uint64_t* map);
+  // The newlines among some bytes.
+  std::size_t (*count_newlines)(const unsigned char* from, std::size_t size);
+  // Each byte's class, from a table of 256, into `to`; returns the newlines among them.
+  std::size_t (*map_classes)(const std::uint8_t* classes, const unsigned char* from,
+                             std::size_t size, std::uint8_t* to);
+};
+
+// The kernel in use: the best this processor runs, unless a test chose another.
+extern const Kernel* kernel;
+
+// Every kernel this processor runs, the plain one first.
+std::span<const Kernel* const> kernels();
+
+} // namespace diaset
