@@ -16,6 +16,11 @@ std::string quoted(const std::string& s) {
 
 } // namespace
 
+std::string program(const std::string& path) {
+  const std::string emulator = DIASET_EMULATOR;
+  return emulator.empty() ? path : emulator + " " + path;
+}
+
 Scratch::Scratch() {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern =
@@ -34,7 +39,7 @@ void Scratch::write(const std::string& name, const std::string& bytes) const {
 }
 
 Outcome Scratch::run(const std::string& command) const {
-  const std::string script = "cd " + quoted(dir_) + " && DIASET=" + quoted(DIASET_BINARY) +
+  const std::string script = "cd " + quoted(dir_) + " && DIASET=" + quoted(program(DIASET_BINARY)) +
                              " && export DIASET && (" + command + ") >.stdout 2>.stderr";
   const int wait_status = std::system(("/bin/sh -c " + quoted(script)).c_str());
   Outcome run{read_file(path(".stdout")), read_file(path(".stderr")), -1};

@@ -27,3 +27,6 @@ private:
 };
 
 std::string read_file(const std::string& path);
+
+// The command that runs a program of the build: in a cross build, under its emulator.
+std::string program(const std::string& path);
