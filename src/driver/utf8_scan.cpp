@@ -155,93 +155,73 @@ void scan_utf8_byte(int byte) {
 
 namespace {
 
-// The fast path maps, a window at a time, the bytes that may begin a letter: a lead of a
-// precomposed letter, or a vowel before a combining mark's lead. Everything between is copied in
-// runs; each mapped byte takes its turn on the byte-by-byte path, which reads on as it needs, but
-// for a precomposed letter with no mark after it, which is read here, in memory.
+// The fast path maps, a window at a time, where letters may start (see kernel/kernel.hpp):
+// everything between is copied in runs, a precomposed letter with no mark after it is read here
+// by its key, and a letter with combining marks takes its turn on the byte-by-byte path, which
+// reads on as it needs.
 constexpr std::size_t WINDOW = 4096;
 constexpr std::size_t AHEAD = 16; // bytes past a window's last that its map looks at
-std::uint64_t letter_starts[WINDOW / CHUNK];
+LetterChunk letter_chunks[WINDOW / CHUNK];
 
-// Whether the byte at a place may start a letter, as the kernels map it a chunk at a time.
-bool letter_start(const unsigned char* at) {
-  const Start s = START[at[0]];
-  return s == Lead || (s == Vowel && (at[1] | 1) == 0xCD);
+bool is_mark_lead(int byte) { return (byte | 1) == 0xCD; }
+
+// The map of a chunk's first bytes, one at a time, as the kernels make it of whole chunks.
+void map_letter_bytes(const unsigned char* from, std::size_t bytes, LetterChunk& m) {
+  m.keyed = m.threes = m.marked = 0;
+  for (std::size_t b = 0; b < bytes; ++b) {
+    const unsigned char* const at = from + b;
+    const bool two = at[0] >= 0xC3 && at[0] <= 0xC6 && is_continuation(at[1]);
+    const bool three = at[0] == 0xE1 && (at[1] | 1) == 0xBB && is_continuation(at[2]);
+    const bool marked = (two && is_mark_lead(at[2])) || (three && is_mark_lead(at[3])) ||
+                        (START[at[0]] == Vowel && is_mark_lead(at[1]));
+    m.keyed |= std::uint64_t{(two || three) && !marked} << b;
+    m.threes |= std::uint64_t{three} << b;
+    m.marked |= std::uint64_t{marked} << b;
+    m.keys[b] = static_cast<std::uint8_t>(three ? (at[1] & 1) << 6 | (at[2] & 0x3F)
+                                                : ((at[0] + 1) & 3) << 6 | (at[1] & 0x3F));
+  }
 }
 
 void map_window(const unsigned char* from, std::size_t size) {
-  const std::size_t whole = kernel->map_letter_starts != nullptr ? size / CHUNK : 0;
-  if (whole > 0) kernel->map_letter_starts(from, whole, letter_starts);
-  for (std::size_t chunk = whole; chunk * CHUNK < size; ++chunk) {
-    const std::size_t bytes = std::min(size - chunk * CHUNK, CHUNK);
-    std::uint64_t map = 0;
-    for (std::size_t b = 0; b < bytes; ++b)
-      map |= std::uint64_t{letter_start(from + chunk * CHUNK + b)} << b;
-    letter_starts[chunk] = map;
-  }
+  const std::size_t whole = kernel->map_letters != nullptr ? size / CHUNK : 0;
+  if (whole > 0) kernel->map_letters(from, whole, letter_chunks);
+  for (std::size_t chunk = whole; chunk * CHUNK < size; ++chunk)
+    map_letter_bytes(from + chunk * CHUNK, std::min(size - chunk * CHUNK, CHUNK),
+                     letter_chunks[chunk]);
 }
 
-// The precomposed letter at a mapped byte, when no mark follows it, and its size; NO_LETTER
-// where the bytes make no letter, and MAYBE for the byte-by-byte path to read.
-constexpr int NO_LETTER = -1;
-constexpr int MAYBE = -2;
-
-struct WholeLetter {
-  int letter;
-  int size;
+// What each key reads as: its letter's text where it is short, or else the letter; for a key
+// that is no letter, its lead as it stands, for the rest to be copied.
+struct KeyedLetter {
+  char text[8];
+  std::uint8_t size;
+  std::uint8_t advance;
+  std::int16_t letter; // -1 for none
 };
+KeyedLetter keyed_letters[384];
+// Whether every letter's text is short enough for its key's record.
+bool short_letters;
 
-// The precomposed letters by a key of their bytes: for two, the lead's place from 0xC3 and the
-// low six bits of the second byte; for three, after those, the low bit of the second and six of
-// the third.
-constexpr std::array<std::int16_t, 384> whole_letters() {
-  std::array<std::int16_t, 384> letters{};
-  for (std::size_t key = 0; key < 256; ++key)
-    letters[key] = static_cast<std::int16_t>(letter_of_code(static_cast<char32_t>(0xC0 + key)));
-  for (std::size_t key = 0; key < 128; ++key)
-    letters[256 + key] =
-        static_cast<std::int16_t>(letter_of_code(static_cast<char32_t>(0x1E80 + key)));
-  return letters;
-}
-constexpr std::array<std::int16_t, 384> WHOLE_LETTERS = whole_letters();
-
-[[gnu::always_inline]] inline WholeLetter whole_letter(const unsigned char* at) {
-  if (START[at[0]] != Lead) return {MAYBE, 0}; // a vowel before a mark
-  // Letters of two bytes and of three come mixed in running text, so that a branch on which it
-  // is would be mispredicted at random: both readings are made, and one chosen by a mask.
-  const unsigned lead = at[0], second = at[1], third = at[2];
-  const unsigned three = lead == 0xE1 ? 1 : 0, choose_three = 0u - three;
-  const unsigned two_key = ((lead + 1) & 3) << 6 | (second & 0x3F);
-  const unsigned three_key = 256 | (second & 1) << 6 | (third & 0x3F);
-  // Not 0 where the bytes after the lead are not those of a letter.
-  const unsigned two_bad = (second & 0xC0) ^ 0x80;
-  const unsigned three_bad = ((second | 1) ^ 0xBB) | ((third & 0xC0) ^ 0x80);
-  const unsigned key = two_key ^ ((two_key ^ three_key) & choose_three);
-  const unsigned bad = two_bad ^ ((two_bad ^ three_bad) & choose_three);
-  const int letter = bad != 0 ? NO_LETTER : WHOLE_LETTERS[key];
-  const auto size = static_cast<int>(2 + three);
-  if (letter < 0) return {NO_LETTER, 0};
-  if ((at[size] | 1) == 0xCD && LETTERS[static_cast<std::size_t>(letter)].modifier != '-')
-    return {MAYBE, 0};
-  return {letter, size};
-}
-
-// One mapped byte: the plain run before it and its letter, or nothing where it makes none.
-[[gnu::always_inline]] inline void take_start(const unsigned char* start,
-                                              const unsigned char*& plain, char*& out) {
-  // The letter before read it, as one of its own bytes or one it found no letter in.
-  if (start < plain) return;
-  const WholeLetter whole = whole_letter(start);
-  if (whole.letter == NO_LETTER) return; // no letter: copied with the run
-  out = copy_plain(out, plain, static_cast<std::size_t>(start - plain));
-  if (whole.letter >= 0) {
-    const LetterText& text = letter_texts[static_cast<std::size_t>(whole.letter)];
-    std::memcpy(out, text.bytes, 16);
-    if (text.size > 16) std::memcpy(out + 16, text.bytes + 16, sizeof text.bytes - 16);
-    out += text.size;
-    plain = start + whole.size;
-    return;
+void prepare_keyed_letters() {
+  short_letters = true;
+  for (std::size_t key = 0; key < 384; ++key) {
+    const int letter =
+        letter_of_code(static_cast<char32_t>(key < 256 ? 0xC0 + key : 0x1E80 + key - 256));
+    KeyedLetter& k = keyed_letters[key];
+    k = {{static_cast<char>(key < 256 ? 0xC3 + (key >> 6) : 0xE1)}, 1, 1, -1};
+    if (letter < 0) continue;
+    const LetterText& text = letter_texts[static_cast<std::size_t>(letter)];
+    short_letters = short_letters && text.size <= sizeof k.text;
+    k = {{}, text.size, static_cast<std::uint8_t>(key < 256 ? 2 : 3),
+         static_cast<std::int16_t>(letter)};
+    std::memcpy(k.text, text.bytes, std::min<std::size_t>(text.size, sizeof k.text));
   }
+}
+
+// A letter with combining marks, or what its bytes make: the byte-by-byte path reads it.
+[[gnu::noinline]] void take_marked(const unsigned char* start, const unsigned char*& plain,
+                                   char*& out) {
+  out = copy_plain(out, plain, static_cast<std::size_t>(start - plain));
   output.pos = out;
   input.pos = start + 1;
   scan_utf8_byte(*start);
@@ -250,19 +230,39 @@ constexpr std::array<std::int16_t, 384> WHOLE_LETTERS = whole_letters();
 }
 
 // The walk over a window's map, a chunk at a time. The walk's state is kept in locals, which the
-// stores through `out` cannot alias.
+// stores through `out` cannot alias. SHORT: every letter's text is in its key's record.
+template <bool SHORT>
 void walk_window(const unsigned char* window, std::size_t size, const unsigned char*& walked,
                  char*& written) {
   const unsigned char* plain = walked;
   char* out = written;
   for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) {
+    const LetterChunk& m = letter_chunks[chunk];
     const unsigned char* const base = window + chunk * CHUNK;
     // Room for the plain bytes up to the chunk's end and a longest letter at each start.
-    if (letter_starts[chunk] != 0 && plain < base + CHUNK)
+    if ((m.keyed | m.marked) != 0 && plain < base + CHUNK)
       out = make_room(out, static_cast<std::size_t>(base + CHUNK - plain) + PLAIN_COPY +
                                CHUNK * sizeof(LetterText));
-    for (std::uint64_t map = letter_starts[chunk]; map != 0; map &= map - 1)
-      take_start(base + std::countr_zero(map), plain, out);
+    for (std::uint64_t map = m.keyed | m.marked; map != 0; map &= map - 1) {
+      const auto at = static_cast<unsigned>(std::countr_zero(map));
+      // The letter before read it, as one of its own bytes or one it found no letter in.
+      if (base + at < plain) continue;
+      if ((m.marked >> at & 1) != 0) {
+        take_marked(base + at, plain, out);
+        continue;
+      }
+      const KeyedLetter& k = keyed_letters[m.keys[at] | (m.threes >> at & 1) << 8];
+      out = copy_plain(out, plain, static_cast<std::size_t>(base + at - plain));
+      if (SHORT || k.letter < 0) {
+        std::memcpy(out, k.text, sizeof k.text);
+      } else {
+        const LetterText& text = letter_texts[static_cast<std::size_t>(k.letter)];
+        std::memcpy(out, text.bytes, 16);
+        if (text.size > 16) std::memcpy(out + 16, text.bytes + 16, sizeof text.bytes - 16);
+      }
+      out += k.size;
+      plain = base + at + k.advance;
+    }
   }
   walked = plain;
   written = out;
@@ -281,7 +281,10 @@ void walk_letters() {
         std::min(WINDOW, static_cast<std::size_t>(block_end - window) - AHEAD - PLAIN_COPY);
     const unsigned char* plain = window;
     map_window(window, size);
-    walk_window(window, size, plain, out);
+    if (short_letters)
+      walk_window<true>(window, size, plain, out);
+    else
+      walk_window<false>(window, size, plain, out);
     const unsigned char* const window_end = window + size;
     if (plain < window_end) {
       const auto run = static_cast<std::size_t>(window_end - plain);
@@ -298,7 +301,10 @@ void walk_letters() {
 void scan_utf8_input() {
   static LetterForm prepared_for;
   static bool prepared = false;
-  if (!prepared || prepared_for != letter_form) prepare_letter_texts();
+  if (!prepared || prepared_for != letter_form) {
+    prepare_letter_texts();
+    prepare_keyed_letters();
+  }
   prepared = true;
   prepared_for = letter_form;
   for (;;) {

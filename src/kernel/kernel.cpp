@@ -47,12 +47,8 @@ inline Hits own_turn(Bytes b, Bytes next) {
          (b == '\\');
 }
 
-// The lead of a precomposed letter, U+00C0 to U+01BF (0xC3 to 0xC6) and U+1EA0 to U+1EFF
-// (0xE1), or a vowel before a combining mark's lead, 0xCC or 0xCD.
-inline Hits letter_start(Bytes b, Bytes next) {
-  const Bytes from_c3 = b - 0xC3;
-  return (from_c3 <= 3) | (b == 0xE1) | (vowel(b) & ((next | 1) == 0xCD));
-}
+// The byte is `odd` or the even byte before it.
+inline Hits pair_of(Bytes b, unsigned char odd) { return (b | 1) == odd; }
 
 template <Hits (*TEST)(Bytes, Bytes)>
 void map_chunks(const unsigned char* from, std::size_t chunks, std::uint64_t* map) {
@@ -61,6 +57,31 @@ void map_chunks(const unsigned char* from, std::size_t chunks, std::uint64_t* ma
     for (int part = 0; part < static_cast<int>(CHUNK); part += VECTOR_BYTES)
       found |= bits(TEST(load(from + part), load(from + part + 1))) << part;
     map[c] = found;
+  }
+}
+
+// The letters of a chunk of UTF-8, as the walk's own loop maps them a byte at a time.
+void map_letters(const unsigned char* from, std::size_t chunks, LetterChunk* maps) {
+  for (std::size_t c = 0; c < chunks; ++c, from += CHUNK) {
+    LetterChunk& m = maps[c];
+    m.keyed = m.threes = m.marked = 0;
+    for (int part = 0; part < static_cast<int>(CHUNK); part += VECTOR_BYTES) {
+      const unsigned char* const at = from + part;
+      const Bytes b = load(at), second = load(at + 1), third = load(at + 2);
+      const Bytes from_c3 = b - 0xC3;
+      const Hits two = (from_c3 <= 3) & ((second & 0xC0) == 0x80);
+      const Hits three = (b == 0xE1) & pair_of(second, 0xBB) & ((third & 0xC0) == 0x80);
+      const Hits marked_two = two & pair_of(third, 0xCD);
+      const Hits marked_three = three & pair_of(load(at + 3), 0xCD);
+      m.keyed |= bits((two & ~marked_two) | (three & ~marked_three)) << part;
+      m.threes |= bits(three) << part;
+      m.marked |= bits((vowel(b) & pair_of(second, 0xCD)) | marked_two | marked_three) << part;
+      const Bytes two_key = ((b + 1) & 3) << 6 | (second & 0x3F);
+      const Bytes three_key = (second & 1) << 6 | (third & 0x3F);
+      const Bytes choose_three = reinterpret_cast<Bytes>(three);
+      const Bytes key = (two_key & ~choose_three) | (three_key & choose_three);
+      std::memcpy(m.keys + part, &key, sizeof key);
+    }
   }
 }
 
@@ -156,7 +177,7 @@ extern const Kernel KERNEL;
 const Kernel KERNEL{
     DIASET_KERNEL_NAME,
     map_chunks<own_turn>,
-    map_chunks<letter_start>,
+    map_letters,
     count_newlines,
 #if defined(DIASET_LOOKUP)
     map_classes,

@@ -13,13 +13,25 @@ namespace diaset {
 
 inline constexpr std::size_t CHUNK = 64;
 
+// Where a chunk of UTF-8 may hold letters. A precomposed letter's bytes with no combining
+// mark's lead after them are read in the walk by their key: for two bytes (a lead from 0xC3 to
+// 0xC6), the lead's place from 0xC3 and the low six bits of the second byte; for three (0xE1,
+// then 0xBA or 0xBB), 256, the low bit of the second and six of the third. A vowel before a
+// combining mark's lead, and a precomposed letter before one, are read byte by byte.
+struct LetterChunk {
+  std::uint64_t keyed;  // a bit for each lead of a precomposed letter's bytes, read by its key
+  std::uint64_t threes; // of those, the leads of three bytes
+  std::uint64_t marked; // the starts of letters with combining marks
+  std::uint8_t keys[CHUNK]; // the low eight bits of each keyed byte's key
+};
+
 struct Kernel {
   const char* name;
   // VIQR: the bytes that take a turn of their own, over whole chunks; each chunk's map reads
   // the byte after it.
   void (*map_turns)(const unsigned char* from, std::size_t chunks, std::uint64_t* map);
-  // UTF-8: the bytes that may start a letter, over whole chunks; reads the byte after each.
-  void (*map_letter_starts)(const unsigned char* from, std::size_t chunks, std::uint64_t* map);
+  // UTF-8: the letters' starts, over whole chunks; reads the three bytes after each.
+  void (*map_letters)(const unsigned char* from, std::size_t chunks, struct LetterChunk* maps);
   // The newlines among some bytes.
   std::size_t (*count_newlines)(const unsigned char* from, std::size_t size);
   // Each byte's class, from a table of 256, into `to`; returns the newlines among them.
