@@ -183,7 +183,7 @@ try:
 except BlockingIOError:
     pass
 fd = int(sys.argv[1])
-p = subprocess.Popen([os.environ["DIASET"]] + sys.argv[2:], stdout=w if fd == 1 else subprocess.DEVNULL,
+p = subprocess.Popen(os.environ["DIASET"].split() + sys.argv[2:], stdout=w if fd == 1 else subprocess.DEVNULL,
                      stderr=w if fd == 2 else subprocess.DEVNULL)
 os.close(w)
 time.sleep(0.3)
