@@ -50,13 +50,12 @@ inline Hits own_turn(Bytes b, Bytes next) {
 // The byte is `odd` or the even byte before it.
 inline Hits pair_of(Bytes b, unsigned char odd) { return (b | 1) == odd; }
 
-template <Hits (*TEST)(Bytes, Bytes)>
-void map_chunks(const unsigned char* from, std::size_t chunks, std::uint64_t* map) {
+void map_turns(const unsigned char* from, std::size_t chunks, std::uint64_t* map) {
   for (std::size_t c = 0; c < chunks; ++c, from += CHUNK) {
-    std::uint64_t found = 0;
+    std::uint64_t turns = 0;
     for (int part = 0; part < static_cast<int>(CHUNK); part += VECTOR_BYTES)
-      found |= bits(TEST(load(from + part), load(from + part + 1))) << part;
-    map[c] = found;
+      turns |= bits(own_turn(load(from + part), load(from + part + 1))) << part;
+    map[c] = turns;
   }
 }
 
@@ -176,7 +175,7 @@ std::size_t map_classes(const std::uint8_t* classes, const unsigned char* from, 
 extern const Kernel KERNEL;
 const Kernel KERNEL{
     DIASET_KERNEL_NAME,
-    map_chunks<own_turn>,
+    map_turns,
     map_letters,
     count_newlines,
 #if defined(DIASET_LOOKUP)

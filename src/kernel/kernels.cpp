@@ -5,22 +5,15 @@
 
 namespace diaset {
 
+// Each build of kernel.cpp defines its KERNEL in a namespace of its own.
 #define DIASET_DECLARE(name)                                                                       \
   namespace name {                                                                                 \
   extern const Kernel KERNEL;                                                                      \
   }
-#if defined(DIASET_KERNEL_SSE2)
 DIASET_DECLARE(sse2)
-#endif
-#if defined(DIASET_KERNEL_AVX2)
 DIASET_DECLARE(avx2)
-#endif
-#if defined(DIASET_KERNEL_AVX512)
 DIASET_DECLARE(avx512)
-#endif
-#if defined(DIASET_KERNEL_NEON)
 DIASET_DECLARE(neon)
-#endif
 #undef DIASET_DECLARE
 
 namespace {
@@ -29,21 +22,18 @@ const Kernel PLAIN{"plain", nullptr, nullptr, nullptr, nullptr};
 
 // The processor's kernels, from the plain one to the best it runs.
 struct Available {
-  std::array<const Kernel*, 4> list{};
-  std::size_t count = 0;
+  std::array<const Kernel*, 4> list{&PLAIN};
+  std::size_t count = 1;
 
   Available() {
-    list[count++] = &PLAIN;
 #if defined(DIASET_KERNEL_SSE2)
     list[count++] = &sse2::KERNEL;
 #endif
 #if defined(DIASET_KERNEL_NEON)
     list[count++] = &neon::KERNEL;
 #endif
-#if defined(DIASET_KERNEL_AVX2) || defined(DIASET_KERNEL_AVX512)
-    __builtin_cpu_init();
-#endif
 #if defined(DIASET_KERNEL_AVX2)
+    __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2") == 0) return;
     list[count++] = &avx2::KERNEL;
 #endif
