@@ -74,8 +74,7 @@ TEST(Hardening, LargeStreamsInFlatMemory) {
   Outcome r = s.run(generate + "4000000 small.viqr && for run in 1 2 3; do " + peak +
                     "small.viqr >/dev/null && cat rss; done | sort -n | tail -1 >small");
   ASSERT_EQ(r.status, 0) << r.err;
-  r = s.run("mkfifo big && (" + generate + "300000000 big &) && " + peak +
-            "big | wc -c");
+  r = s.run("mkfifo big && (" + generate + "300000000 big &) && " + peak + "big | wc -c");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_GT(std::stoull(r.out), 2'000'000'000ull);
 #if defined(DIASET_SANITIZED)

@@ -181,8 +181,9 @@ TEST(Replay, EveryKernelAndBlockSizeWarnsAlike) {
           const std::string other = render_warned(text, block == 0 ? SIZE_MAX : block);
           const auto [o, n] = std::mismatch(other.begin(), other.end(), slow.begin(), slow.end());
           EXPECT_TRUE(o == other.end() && n == slow.end())
-              << k->name << " kernel, blocks of " << block << ", differs at byte " << (o - other.begin())
-              << ": " << std::string(o, o + std::min<long>(100, other.end() - o))
+              << k->name << " kernel, blocks of " << block << ", differs at byte "
+              << (o - other.begin()) << ": "
+              << std::string(o, o + std::min<long>(100, other.end() - o))
               << "\n---- byte by byte: " << std::string(n, n + std::min<long>(100, slow.end() - n));
         }
       }

@@ -3,8 +3,9 @@
 // of the two after it, so each class of three bytes is rendered once by the byte-by-byte path,
 // when filtering starts, and replayed from a table of renderings. The loop maps a window's
 // own-turn bytes in a bitmap, by the kernel, then walks from one to the next, copying the plain
-// run before each and replaying its turn with fixed-length copies. Few of its branches depend on the text: on text like this, a
-// branch per byte is mispredicted often enough to cost more than all the rest.
+// run before each and replaying its turn with fixed-length copies. Few of its branches depend on
+// the text: on text like this, a branch per byte is mispredicted often enough to cost more than all
+// the rest.
 #pragma once
 
 #include "render/vowel.hpp"

@@ -212,7 +212,9 @@ void prepare_keyed_letters() {
     if (letter < 0) continue;
     const LetterText& text = letter_texts[static_cast<std::size_t>(letter)];
     short_letters = short_letters && text.size <= sizeof k.text;
-    k = {{}, text.size, static_cast<std::uint8_t>(key < 256 ? 2 : 3),
+    k = {{},
+         text.size,
+         static_cast<std::uint8_t>(key < 256 ? 2 : 3),
          static_cast<std::int16_t>(letter)};
     std::memcpy(k.text, text.bytes, std::min<std::size_t>(text.size, sizeof k.text));
   }

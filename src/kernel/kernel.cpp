@@ -172,18 +172,14 @@ std::size_t map_classes(const std::uint8_t* classes, const unsigned char* from, 
 
 } // namespace
 
-extern const Kernel KERNEL;
-const Kernel KERNEL{
-    DIASET_KERNEL_NAME,
-    map_turns,
-    map_letters,
-    count_newlines,
 #if defined(DIASET_LOOKUP)
-    map_classes,
+constexpr auto* CLASS_MAP = map_classes;
 #else
-    nullptr,
+constexpr decltype(Kernel::map_classes) CLASS_MAP = nullptr;
 #endif
-};
+
+extern const Kernel KERNEL;
+const Kernel KERNEL{DIASET_KERNEL_NAME, map_turns, map_letters, count_newlines, CLASS_MAP};
 
 } // namespace DIASET_KERNEL
 

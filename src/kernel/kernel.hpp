@@ -19,9 +19,9 @@ inline constexpr std::size_t CHUNK = 64;
 // then 0xBA or 0xBB), 256, the low bit of the second and six of the third. A vowel before a
 // combining mark's lead, and a precomposed letter before one, are read byte by byte.
 struct LetterChunk {
-  std::uint64_t keyed;  // a bit for each lead of a precomposed letter's bytes, read by its key
-  std::uint64_t threes; // of those, the leads of three bytes
-  std::uint64_t marked; // the starts of letters with combining marks
+  std::uint64_t keyed;      // a bit for each lead of a precomposed letter's bytes, read by its key
+  std::uint64_t threes;     // of those, the leads of three bytes
+  std::uint64_t marked;     // the starts of letters with combining marks
   std::uint8_t keys[CHUNK]; // the low eight bits of each keyed byte's key
 };
 

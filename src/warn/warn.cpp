@@ -99,7 +99,8 @@ std::string word_before(const unsigned char* end) {
   const unsigned char* from = end;
   while (end - from < 40) {
     const int b = byte_at(from - 1);
-    const bool mark = is_mark(b) && (is_ascii_letter(byte_at(from - 2)) || is_mark(byte_at(from - 2)));
+    const bool mark =
+        is_mark(b) && (is_ascii_letter(byte_at(from - 2)) || is_mark(byte_at(from - 2)));
     if (!is_ascii_letter(b) && !mark) break;
     --from;
   }
