@@ -33,10 +33,12 @@ while read -r twin stem style; do
     "$afmtodit" -x -n -c -d "$groff/DESC" -e diaset.enc "${flags[@]}" "$afm/$stem.afm" \
       "$scratch/letters.map" "$twin")
   cp "$out/devps/$twin" "$out/devpdf/$twin"
-  # grops 1.22 downloads PFA only. gropdf 1.24 subsets a font only where "N index /CharStrings"
-  # stands on one line, which TeX Gyre breaks in two: the same font, its line joined.
+  # The font cut down to the description's glyphs, as PFA, which grops 1.22 alone downloads.
+  # gropdf 1.24 subsets a font only where "N index /CharStrings" stands on one line, which TeX
+  # Gyre breaks in two: the line joined.
   t1disasm "$pfb/$stem.pfb" | sed '/^[0-9]* index$/{N;s/\n\/CharStrings/ \/CharStrings/;}' |
-    awk -f "$subset" "$out/devps/$twin" - | t1asm -a >"$out/devps/diaset-$stem.pfa"
+    awk -v font="$stem.pfb" -f "$subset" "$out/devps/$twin" - |
+    t1asm -a >"$out/devps/diaset-$stem.pfa"
   name=$(sed -n 's/^internalname //p' "$out/devps/$twin")
   printf '%s\tdiaset-%s.pfa\n' "$name" "$stem" >>"$out/devps/download"
   printf '\t%s\t../devps/diaset-%s.pfa\n' "$name" "$stem" >>"$out/devpdf/download"

@@ -1,17 +1,19 @@
 # Keeps of a Type 1 font, as t1disasm writes it, the glyphs a groff font description lists, the
 # subroutines they call and what every Type 1 font holds (.notdef, OtherSubrs, and Subrs 0 to 4,
 # which flex and hint replacement call by number); the subroutines kept are numbered anew from
-# 5 on, and the Encoding is the description's. Each glyph's program is kept as it is, so its
-# outline, hints and width do not change. t1asm makes a font of what it prints.
+# 5 on, and the Encoding is the description's. Each glyph's program is kept as it is but for
+# the numbers of the subroutines it calls, so its outline, hints and width do not change. t1asm
+# makes a font of what it prints.
 #
-#   awk -f subset-type1.awk DESCRIPTION DISASSEMBLY
+#   awk [-v font=NAME] -f subset-type1.awk DESCRIPTION DISASSEMBLY
 #
+# NAME is the font's, for the errors (by default, DISASSEMBLY's file name).
 # The description's charset gives each glyph's code in its fourth column and PostScript name in
 # its fifth. What this cannot follow (a subroutine named by a number it computes, a glyph built
 # of two others with seac) is an error, not a font that draws otherwise.
 
 function fail(message) {
-  printf "subset-type1: %s: %s\n", FILENAME, message >"/dev/stderr"
+  printf "subset-type1: %s: %s\n", font != "" ? font : FILENAME, message >"/dev/stderr"
   failed = 1
   exit 1
 }
@@ -76,7 +78,7 @@ part == "subrs" && /^dup [0-9]+ \{$/ {
   if (subr + 0 > last_subr) last_subr = subr + 0
   next
 }
-part == "subrs" && /^\t?\} NP$/ { subr = ""; next }
+part == "subrs" && /^[ \t]*\}[ \t]*(NP|\||noaccess put)$/ { subr = ""; subr_end = $0; next }
 part == "subrs" && subr != "" { subr_body[subr] = subr_body[subr] $0 "\n"; next }
 part == "subrs" && /\/CharStrings [0-9]+ dict/ {
   charstrings_line = $0
@@ -85,7 +87,11 @@ part == "subrs" && /\/CharStrings [0-9]+ dict/ {
 }
 part == "subrs" { between[++between_lines] = $0; next }
 part == "charstrings" && /^\/[^ ]+ \{$/ { glyph = substr($1, 2); glyph_body[glyph] = ""; next }
-part == "charstrings" && /^\t?\} ND$/ { glyph = ""; next }
+part == "charstrings" && /^[ \t]*\}[ \t]*(ND|\|-|noaccess def)$/ {
+  glyph = ""
+  glyph_end = $0
+  next
+}
 part == "charstrings" && glyph != "" { glyph_body[glyph] = glyph_body[glyph] $0 "\n"; next }
 part == "charstrings" { part = "tail" }
 part == "tail" { tail[++tail_lines] = $0 }
@@ -98,12 +104,10 @@ END {
 
   # The subroutines the kept glyphs call, and those they call in turn.
   keep[".notdef"] = 1
-  for (i = 1; i <= glyph_count; ++i) {
-    if (!(glyphs[i] in glyph_body)) fail("the font has no glyph " glyphs[i])
-    keep[glyphs[i]] = 1
-  }
+  for (i = 1; i <= glyph_count; ++i) keep[glyphs[i]] = 1
   for (s = 0; s <= 4; ++s) wanted[s] = 1
   for (g in keep) {
+    if (!(g in glyph_body)) fail("the font has no glyph " g)
     n = split(glyph_body[g], lines, "\n")
     for (i = 1; i <= n; ++i)
       if (calls(lines[i], wanted) < 0) fail("glyph " g " calls a subroutine by a computed number")
@@ -140,7 +144,7 @@ END {
     printf "dup %d {\n", number[s]
     n = split(subr_body[s], lines, "\n")
     for (i = 1; i < n; ++i) print renumbered(lines[i])
-    print "\t} NP"
+    print subr_end
   }
   for (i = 1; i <= between_lines; ++i) print between[i]
   sub(/\/CharStrings [0-9]+ dict/, "/CharStrings " (glyph_count + 1) " dict", charstrings_line)
@@ -152,7 +156,7 @@ END {
     printf "/%s {\n", names[i]
     n = split(glyph_body[names[i]], lines, "\n")
     for (j = 1; j < n; ++j) print renumbered(lines[j])
-    print "\t} ND"
+    print glyph_end
   }
   for (i = 1; i <= tail_lines; ++i) print tail[i]
 }
