@@ -176,7 +176,7 @@ bool filter_file(const char* name) {
   open_input_fd(fd);
   // Warnings nobody can read are not looked for.
   const bool warn = warnings_on && standard_error_open;
-  if (warn) start_warnings(name, input_form == InputForm::Utf8);
+  if (warn) start_warnings(name, input_form == InputForm::Utf8, checks_utf8());
   scan_input();
   if (warn) finish_warnings();
   close(fd);

@@ -10,6 +10,7 @@
 #include "stream/input.hpp"
 #include "stream/output.hpp"
 #include "utf8/utf8.hpp"
+#include "warn/warn.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -31,7 +32,69 @@ namespace diaset {
 
 namespace {
 
-bool is_continuation(int byte) { return byte >= 0x80 && byte <= 0xBF; }
+// With glyph names (-u -g) the output is ASCII: every other character is written as groff's name
+// for it, as groff's preconv writes it, so that groff needs no -k.
+bool writes_ascii = false;
+
+// Well-formed UTF-8, by lead byte: the length of the character it starts (0 for a byte that
+// starts none), and the range of the byte after it, which rules out overlong forms, surrogates
+// and code points past U+10FFFF; the bytes after that are any continuation byte.
+struct LeadRule {
+  unsigned char length, low, high;
+};
+
+constexpr std::array<LeadRule, 256> lead_rules() {
+  std::array<LeadRule, 256> rules{};
+  for (std::size_t lead = 0xC2; lead <= 0xDF; ++lead) rules[lead] = {2, 0x80, 0xBF};
+  for (std::size_t lead = 0xE0; lead <= 0xEF; ++lead) rules[lead] = {3, 0x80, 0xBF};
+  for (std::size_t lead = 0xF0; lead <= 0xF4; ++lead) rules[lead] = {4, 0x80, 0xBF};
+  rules[0xE0].low = 0xA0;
+  rules[0xED].high = 0x9F;
+  rules[0xF0].low = 0x90;
+  rules[0xF4].high = 0x8F;
+  return rules;
+}
+
+constexpr std::array<LeadRule, 256> LEAD_RULES = lead_rules();
+
+// What stands for bytes that are not UTF-8: a character that is none, for the code.
+constexpr char32_t NOT_UTF8 = 0xFFFFFFFF;
+constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
+constexpr char32_t BYTE_ORDER_MARK = 0xFEFF;
+
+// The code of a well-formed character's bytes.
+char32_t code_of(const unsigned char* bytes, int length) {
+  if (length == 1) return bytes[0];
+  auto code = static_cast<char32_t>(bytes[0] & (0x7F >> length));
+  for (int i = 1; i < length; ++i) code = code << 6 | (bytes[i] & 0x3Fu);
+  return code;
+}
+
+// The characters groff's preconv writes as escapes of their own, which groff 1.22.4 to 1.24.1
+// read alike; preconv 1.22.4 writes the no-break space as \[u00A0] instead, a glyph that never
+// stretches, where the later ones write the unbreakable space that stretches as spaces do.
+struct OwnName {
+  char32_t code;
+  std::string_view name;
+};
+
+constexpr OwnName OWN_NAMES[] = {{0x00A0, "\\~"}, {0x00AD, "\\%"}};
+
+// Writes groff's name for a character outside ASCII: \[u201C], in four hex digits or more.
+void put_name(char32_t code) {
+  for (const OwnName& own : OWN_NAMES)
+    if (own.code == code) return put_text(own.name.data(), own.name.size());
+  if (code <= 0xFFFF) {
+    const GlyphName name = glyph_name(code);
+    return put_text(name.data(), name.size());
+  }
+  char name[10] = {'\\', '[', 'u'};
+  std::size_t size = 3;
+  for (int digit = code > 0xFFFFF ? 5 : 4; digit >= 0; --digit)
+    name[size++] = "0123456789ABCDEF"[code >> (4 * digit) & 0xF];
+  name[size++] = ']';
+  put_text(name, size);
+}
 
 // What is written for each letter, made once for the letter form in force by the same code that
 // writes the letter typed in VIQR, so that the two cannot differ.
@@ -68,20 +131,58 @@ void put_letter(int letter) {
   put_text(text.bytes, text.size);
 }
 
-// The bytes read for one letter, to be written back as they came if they make no letter: a base
-// of at most three bytes and two marks of two; a third mark spoils any letter.
+// The bytes read for one letter, to be written back if they make no letter: a base of at most
+// three bytes and two marks of two, a third mark spoiling any letter; or one other character.
 struct Reading {
   unsigned char bytes[8];
   int size;
 };
 
 void keep(Reading& r, int byte) { r.bytes[r.size++] = static_cast<unsigned char>(byte); }
+
+// Writes characters read whole, that make no letter: as they came, or in ASCII, by name.
 void put_reading(const Reading& r) {
   if (letter_form == LetterForm::Viqr) {
     for (int i = 0; i < r.size; ++i) put_viqr_byte(r.bytes[i]);
     return;
   }
-  put_text(reinterpret_cast<const char*>(r.bytes), static_cast<std::size_t>(r.size));
+  if (!writes_ascii)
+    return put_text(reinterpret_cast<const char*>(r.bytes), static_cast<std::size_t>(r.size));
+  for (int at = 0; at < r.size;) {
+    const int length = r.bytes[at] < 0x80 ? 1 : LEAD_RULES[r.bytes[at]].length;
+    if (length == 1)
+      put_byte(r.bytes[at]);
+    else
+      put_name(code_of(r.bytes + at, length));
+    at += length;
+  }
+}
+
+// Reads the rest of the character whose lead is read, and returns its code; or where the bytes
+// are not UTF-8, NOT_UTF8, having read the longest start of a character there is, at least the
+// lead, and no byte after it.
+char32_t read_character(Reading& r) {
+  const LeadRule rule = LEAD_RULES[r.bytes[0]];
+  for (int i = 1; i < rule.length; ++i) {
+    const int next = peek_byte();
+    if (next < (i == 1 ? rule.low : 0x80) || next > (i == 1 ? rule.high : 0xBF)) return NOT_UTF8;
+    keep(r, take_byte());
+  }
+  return rule.length == 0 ? NOT_UTF8 : code_of(r.bytes, r.size);
+}
+
+// A character that is no letter: as it came or by name; bytes that are not UTF-8 as the
+// replacement character, with a warning.
+void put_other(const Reading& r, char32_t code) {
+  if (!writes_ascii || code != NOT_UTF8) return put_reading(r);
+  put_name(REPLACEMENT_CHARACTER);
+  if (warnings_on) warn_not_utf8(r.bytes, static_cast<std::size_t>(r.size));
+}
+
+void read_other(int lead) {
+  Reading r{{}, 0};
+  keep(r, lead);
+  put_other(r, read_character(r));
 }
 
 // Reads the run of combining marks after a base whose vowel carries a modifier and a tone
@@ -93,12 +194,12 @@ void letter_with_marks(Reading& r, int vowel, int modifier, int tone) {
     take_byte();
     const char mark = combining_mark(lead, peek_byte());
     if (mark == 0) {
-      // A character that is not one of the marks ends the run; its lead goes after the letter.
+      // A character that is not one of the marks ends the run; it goes after the letter.
       if (modifier == 0 && tone == 0)
         put_reading(r);
       else
         write_letter(vowel, modifier, tone);
-      return put_plain_byte(lead);
+      return read_other(lead);
     }
     keep(r, lead);
     keep(r, take_byte());
@@ -114,20 +215,11 @@ void letter_with_marks(Reading& r, int vowel, int modifier, int tone) {
   put_letter(letter_of(vowel, modifier, tone));
 }
 
-// A character of two or three bytes: a letter, or bytes copied as they came.
+// A character from its lead: a letter, or another character.
 void letter_or_other(Reading& r) {
-  const int lead = r.bytes[0];
-  const int length = lead >= 0xE0 ? 3 : 2;
-  for (int i = 1; i < length; ++i) {
-    const int next = peek_byte();
-    if (!is_continuation(next) || (lead == 0xE1 && i == 1 && next != 0xBA && next != 0xBB))
-      return put_reading(r);
-    keep(r, take_byte());
-  }
-  char32_t code = static_cast<char32_t>(lead & (length == 3 ? 0x0F : 0x1F));
-  for (int i = 1; i < length; ++i) code = code << 6 | (r.bytes[i] & 0x3Fu);
+  const char32_t code = read_character(r);
   const int letter = letter_of_code(code);
-  if (letter < 0) return put_reading(r);
+  if (letter < 0) return put_other(r, code);
   const Letter& l = LETTERS[static_cast<std::size_t>(letter)];
   // The crossed d is a letter by itself; a mark after it is not its own.
   if (l.modifier == '-') return put_letter(letter);
@@ -135,25 +227,30 @@ void letter_or_other(Reading& r) {
 }
 
 // The bytes that may begin a letter: an ASCII vowel, and the leads of the precomposed letters,
-// U+00C0 to U+01BF and U+1EA0 to U+1EFF.
+// U+00C0 to U+01BF and U+1EA0 to U+1EFF; in ASCII, every byte from 0x80 is read as a character.
 enum Start : unsigned char { Other, Vowel, Lead };
 
-constexpr std::array<Start, 256> starts() {
+constexpr std::array<Start, 256> starts(bool every_character) {
   std::array<Start, 256> start{};
   for (const char c : VOWELS) start[static_cast<unsigned char>(c)] = Vowel;
   for (const int lead : {0xC3, 0xC4, 0xC5, 0xC6, 0xE1})
     start[static_cast<std::size_t>(lead)] = Lead;
+  for (std::size_t byte = 0x80; byte < 0x100 && every_character; ++byte) start[byte] = Lead;
   return start;
 }
 
-constexpr std::array<Start, 256> START = starts();
+constexpr std::array<Start, 256> START = starts(false);
+constexpr std::array<Start, 256> ASCII_START = starts(true);
+
+// The starts of turns for the output in force.
+const std::array<Start, 256>* turn_start = &START;
 
 } // namespace
 
 void scan_utf8_byte(int byte) {
   Reading r{{}, 0};
   keep(r, byte);
-  switch (START[static_cast<unsigned char>(byte)]) {
+  switch ((*turn_start)[static_cast<unsigned char>(byte)]) {
   case Vowel: return letter_with_marks(r, byte, 0, 0);
   case Lead: return letter_or_other(r);
   case Other: return put_plain_byte(byte);
@@ -163,16 +260,19 @@ void scan_utf8_byte(int byte) {
 namespace {
 
 // The fast path maps, a window at a time, the bytes that may begin a letter: a lead of a
-// precomposed letter, or a vowel before a combining mark's lead. Everything between is copied in
-// runs; each mapped byte takes its turn on the byte-by-byte path, which reads on as it needs.
+// precomposed letter, or a vowel before a combining mark's lead; in ASCII, every byte from 0x80.
+// Everything between is copied in runs; each mapped byte takes its turn on the byte-by-byte
+// path, which reads on as it needs.
 constexpr std::size_t WINDOW = 4096;
 constexpr std::size_t AHEAD = 16; // bytes past a window's last that its map looks at
 std::uint64_t letter_starts[WINDOW / 64];
+// Every bit set in ASCII, where each byte from 0x80 is mapped; none where not.
+std::uint64_t high_starts = 0;
 
 std::uint64_t map_word(const unsigned char* from, std::size_t bits) {
   std::uint64_t map = 0;
   for (std::size_t b = 0; b < bits; ++b) {
-    const Start s = START[from[b]];
+    const Start s = (*turn_start)[from[b]];
     const bool starts = s == Lead || (s == Vowel && (from[b + 1] | 1) == 0xCD);
     map |= std::uint64_t{starts} << b;
   }
@@ -197,6 +297,7 @@ std::uint64_t map_word_sse2(const unsigned char* from) {
     const __m128i mark_lead = _mm_cmpeq_epi8(_mm_or_si128(next, _mm_set1_epi8(1)),
                                              _mm_set1_epi8(static_cast<char>(0xCD)));
     hit = _mm_or_si128(hit, _mm_and_si128(vowel, mark_lead));
+    hit = _mm_or_si128(hit, _mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(high_starts))));
     map |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << 16 * part;
   }
   return map;
@@ -221,7 +322,8 @@ DIASET_AVX512 void map_letter_starts_wide(const unsigned char* from, std::size_t
       vowels |= _mm512_cmpeq_epi8_mask(folded, _mm512_set1_epi8(letter));
     const std::uint64_t mark_leads = _mm512_cmpeq_epi8_mask(
         _mm512_or_si512(next, _mm512_set1_epi8(1)), _mm512_set1_epi8(static_cast<char>(0xCD)));
-    letter_starts[word] = leads | (vowels & mark_leads);
+    letter_starts[word] =
+        leads | (vowels & mark_leads) | (_mm512_movepi8_mask(bytes) & high_starts);
   }
   for (; word * 64 < size; ++word)
     letter_starts[word] = map_word(from + word * 64, std::min<std::size_t>(size - word * 64, 64));
@@ -307,7 +409,7 @@ char* make_room(char* out, std::size_t run, std::size_t starts) {
   if (start < plain) return;
   // Most letters are precomposed, with no mark after them: read here, in memory.
   const WholeLetter whole = whole_letter(start);
-  if (whole.letter == NO_LETTER) return; // no letter: copied with the run
+  if (whole.letter == NO_LETTER && !writes_ascii) return; // no letter: copied with the run
   out = copy_plain(out, plain, static_cast<std::size_t>(start - plain));
   if (whole.letter >= 0) {
     const LetterText& text = letter_texts[static_cast<std::size_t>(whole.letter)];
@@ -362,13 +464,15 @@ DIASET_AVX512 void walk_list(const unsigned char* window, std::size_t size,
 }
 #endif
 
-// The glyph-name walks, a whole map word at once where every letter's text is eight bytes: the
-// word's precomposed letters are found in vectors, with their keys, and each writes its text in
-// place of its bytes, with AVX-512 all at once (see driver/widen.hpp). A word with a combining
-// mark's lead in it is left to the walk from letter to letter.
+// The glyph-name walks (-u -g), a whole map word at once where every keyed character's text is
+// eight bytes: the word's characters with keys, U+00C0 to U+01BF and U+1E80 to U+1EFF, letters
+// or not, are found in vectors, and each writes its text in place of its bytes, with AVX-512 all
+// at once (see driver/widen.hpp). A word with a combining mark's lead in it, or any other byte
+// from 0x80, is left to the walk from letter to letter, which hands such bytes to the
+// byte-by-byte path.
 
-// What a letter's key writes, in a record of its own for one load: the letter's text, or for a
-// key that is no letter, its lead as it stands, for the rest to be copied.
+// What the character with a key writes, in a record of its own for one load: its text, as the
+// byte-by-byte path writes it, and how many bytes it takes.
 struct alignas(16) KeyedLetter {
   char text[8];
   std::uint8_t size;
@@ -376,37 +480,39 @@ struct alignas(16) KeyedLetter {
 };
 
 struct WordLetters {
-  // Whether the letter of two bytes or of three with each key is one: by key, and by the key
-  // of three bytes without its 256.
-  alignas(64) std::uint8_t two[256];
-  alignas(64) std::uint8_t three[128];
   KeyedLetter keyed[384];
 };
 WordLetters word_letters;
-// Whether every letter's text is eight bytes.
+// Whether every keyed character's text is eight bytes.
 bool word_texts;
 
 void prepare_word_letters() {
+  const Output saved = output;
   word_texts = true;
   for (std::size_t key = 0; key < WHOLE_LETTERS.size(); ++key) {
+    const auto code = static_cast<char32_t>(key < 256 ? 0xC0 + key : 0x1E80 + key - 256);
+    std::string bytes;
+    put_utf8(bytes, code);
+    Reading r{{}, 0};
+    for (const char byte : bytes) keep(r, static_cast<unsigned char>(byte));
+    LetterText text{};
+    output = Output{text.bytes, text.bytes + sizeof text.bytes};
     const int letter = WHOLE_LETTERS[key];
-    const bool is_letter = letter >= 0;
-    (key < 256 ? word_letters.two[key] : word_letters.three[key - 256]) = is_letter;
+    if (letter >= 0)
+      put_letter(letter);
+    else
+      put_other(r, code);
     KeyedLetter& keyed = word_letters.keyed[key];
-    if (!is_letter) {
-      keyed = {{static_cast<char>(key < 256 ? 0xC3 + (key >> 6) : 0xE1)}, 1, 1};
-      continue;
-    }
-    const LetterText& text = letter_texts[static_cast<std::size_t>(letter)];
-    word_texts = word_texts && text.size == sizeof keyed.text;
+    const auto size = static_cast<std::size_t>(output.pos - text.bytes);
+    word_texts = word_texts && size == sizeof keyed.text;
     std::memcpy(keyed.text, text.bytes, sizeof keyed.text);
-    keyed.size = sizeof keyed.text;
-    keyed.advance = key < 256 ? 2 : 3;
+    keyed.size = static_cast<std::uint8_t>(std::min(size, sizeof keyed.text));
+    keyed.advance = static_cast<std::uint8_t>(bytes.size());
   }
+  output = saved;
 }
 
-// The turns of a word's letters one by one, each a letter with no mark after it or a lead that
-// starts none, by their keys.
+// The turns of a word's keyed characters one by one, each with no mark after it, by their keys.
 [[gnu::always_inline]] inline void take_letters(std::uint64_t turns, const std::uint16_t* keys,
                                                 const unsigned char* base,
                                                 const unsigned char*& plain, char*& out) {
@@ -433,16 +539,17 @@ DIASET_AVX2 inline __m256i equal(__m256i bytes, int byte) {
   return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(byte)));
 }
 
-// Walks the word at `base` as the AVX-512 walk below does, but for the letters' texts, which
+// Walks the word at `base` as the AVX-512 walk below does, but for the characters' texts, which
 // are written one by one. Returns false, having written nothing, where the word is the other
-// walk's: a combining mark's lead in it or in the three bytes after it.
+// walk's: a combining mark's lead in it or in the three bytes after it, or a byte from 0x80 that
+// is no keyed character's.
 DIASET_AVX2 bool walk_word_wide(const unsigned char* base, const unsigned char*& plain,
                                 char*& out) {
   // A word of ASCII, and the byte after it, hold no letter and no mark for its last vowel: it
   // is copied with the plain run after it.
   if ((bits_of(load_wide(base)) | bits_of(load_wide(base + 32))) == 0 && base[64] < 0x80)
     return true;
-  std::uint64_t turns = 0, marks = 0;
+  std::uint64_t turns = 0, threes = 0, highs = 0, marks = 0;
   alignas(32) std::uint16_t keys[64];
   for (unsigned half = 0; half < 2; ++half) {
     const unsigned char* const at = base + 32 * half;
@@ -477,9 +584,11 @@ DIASET_AVX2 bool walk_word_wide(const unsigned char* base, const unsigned char*&
                        _mm256_permute2x128_si256(low, high, 0x31));
     marks |= bits_of(mark_lead) << (32 * half);
     turns |= bits_of(_mm256_or_si256(of_two, of_three)) << (32 * half);
+    threes |= bits_of(of_three) << (32 * half);
+    highs |= bits_of(first) << (32 * half);
   }
-  if (marks != 0) return false;
   const std::uint64_t taken = (std::uint64_t{1} << (plain - base)) - 1;
+  if (marks != 0 || (highs & ~(taken | turns | turns << 1 | threes << 2)) != 0) return false;
   take_letters(turns & ~taken, keys, base, plain, out);
   return true;
 }
@@ -502,10 +611,9 @@ DIASET_AVX512 inline std::uint64_t continuations(__m512i bytes) {
 
 // Walks the word at `base`, from `plain`, where a letter before it left off. Returns false,
 // having written nothing, where the word is the other walk's: a combining mark's lead in it or
-// in the three bytes after it, which a letter ending in the word may take, or more letters than
-// WORD_TEXTS.
-DIASET_AVX512 bool walk_word(const __m512i (&two)[4], const __m512i (&three)[2],
-                             const unsigned char* base, const unsigned char*& plain, char*& out) {
+// in the three bytes after it, which a letter ending in the word may take, a byte from 0x80 that
+// is no keyed character's, or more characters than WORD_TEXTS.
+DIASET_AVX512 bool walk_word(const unsigned char* base, const unsigned char*& plain, char*& out) {
   const __m512i first = _mm512_loadu_si512(base);
   const __m512i second = _mm512_loadu_si512(base + 1);
   // A word of ASCII, and the byte after it, hold no letter and no mark for its last vowel: it
@@ -522,10 +630,6 @@ DIASET_AVX512 bool walk_word(const __m512i (&two)[4], const __m512i (&three)[2],
   const __m512i three_key =
       _mm512_or_si512(_mm512_and_si512(_mm512_slli_epi16(second, 6), _mm512_set1_epi8(0x40)),
                       _mm512_and_si512(third, low6));
-  const __m512i is_two = _mm512_mask_blend_epi8(_mm512_movepi8_mask(two_key),
-                                                _mm512_permutex2var_epi8(two[0], two_key, two[1]),
-                                                _mm512_permutex2var_epi8(two[2], two_key, two[3]));
-  const __m512i is_three = _mm512_permutex2var_epi8(three[0], three_key, three[1]);
   const std::uint64_t leads_of_two = _mm512_cmple_epu8_mask(
       _mm512_sub_epi8(first, _mm512_set1_epi8(static_cast<char>(0xC3))), _mm512_set1_epi8(3));
   const std::uint64_t leads_of_three =
@@ -534,10 +638,9 @@ DIASET_AVX512 bool walk_word(const __m512i (&two)[4], const __m512i (&three)[2],
                              _mm512_set1_epi8(static_cast<char>(0xBB))) &
       continuations(third);
   const std::uint64_t taken = (std::uint64_t{1} << (plain - base)) - 1;
-  const std::uint64_t threes = leads_of_three & _mm512_test_epi8_mask(is_three, is_three) & ~taken;
-  const std::uint64_t turns =
-      (leads_of_two & continuations(second) & _mm512_test_epi8_mask(is_two, is_two) & ~taken) |
-      threes;
+  const std::uint64_t threes = leads_of_three & ~taken;
+  const std::uint64_t turns = (leads_of_two & continuations(second) & ~taken) | threes;
+  if ((_mm512_movepi8_mask(first) & ~(taken | turns | turns << 1 | threes << 2)) != 0) return false;
   if (turns == 0) return true;
   if (std::popcount(turns) <= FEW_LETTERS) {
     // Each letter's key at its place, for the letters one by one.
@@ -572,10 +675,9 @@ DIASET_AVX512 bool walk_word(const __m512i (&two)[4], const __m512i (&three)[2],
 }
 
 struct WidestWord {
-  __m512i two[4], three[2];
   DIASET_AVX512 bool operator()(const unsigned char* base, const unsigned char*& plain,
                                 char*& out) const {
-    return walk_word(two, three, base, plain, out);
+    return walk_word(base, plain, out);
   }
 };
 #endif
@@ -621,11 +723,7 @@ DIASET_AVX2 void walk_glyph_words_wide(const unsigned char* window, std::size_t 
 #if defined(DIASET_AVX512)
 DIASET_AVX512 void walk_glyph_words_widest(const unsigned char* window, std::size_t size,
                                            const unsigned char*& walked, char*& written) {
-  WidestWord word;
-  for (std::size_t i = 0; i < 4; ++i) word.two[i] = _mm512_load_si512(word_letters.two + 64 * i);
-  for (std::size_t i = 0; i < 2; ++i)
-    word.three[i] = _mm512_load_si512(word_letters.three + 64 * i);
-  walk_glyph_words(word, window, size, walked, written);
+  walk_glyph_words(WidestWord{}, window, size, walked, written);
 }
 #endif
 
@@ -646,8 +744,8 @@ void walk_window(const unsigned char* window, std::size_t size, const unsigned c
 
 // Walks the block at hand from letter to letter, and returns where fewer than a map's worth of
 // bytes are left. A turn reads at most ten bytes: a base of three, two marks, and a third mark
-// that spoils the letter, or the lead of a character that is no mark; so a turn mapped here
-// never reads past the block.
+// that spoils the letter, or a character of two that is no mark; or another character, of up to
+// four bytes; so a turn mapped here never reads past the block.
 void walk_letters() {
   const unsigned char* const block_end = input.end;
   char* out = output.pos;
@@ -674,9 +772,19 @@ void walk_letters() {
 void scan_utf8_input() {
   static LetterForm prepared_for;
   static bool prepared = false;
+  writes_ascii = letter_form == LetterForm::GlyphName;
+  turn_start = writes_ascii ? &ASCII_START : &START;
+  high_starts = writes_ascii ? ~std::uint64_t{0} : 0;
   if (!prepared || prepared_for != letter_form) prepare_letter_texts();
   prepared = true;
   prepared_for = letter_form;
+  // A byte-order mark says only that the file is UTF-8, which groff's preconv drops too.
+  if (writes_ascii && peek_byte() == 0xEF) {
+    Reading r{{}, 0};
+    keep(r, take_byte());
+    const char32_t code = read_character(r);
+    if (code != BYTE_ORDER_MARK) put_other(r, code);
+  }
   for (;;) {
     walk_letters();
     const int byte = take_byte();
