@@ -174,7 +174,8 @@ char32_t read_character(Reading& r) {
 // A character that is no letter: as it came or by name; bytes that are not UTF-8 as the
 // replacement character, with a warning.
 void put_other(const Reading& r, char32_t code) {
-  if (!writes_ascii || code != NOT_UTF8) return put_reading(r);
+  if (!writes_ascii) return put_reading(r);
+  if (code != NOT_UTF8) return put_name(code);
   put_name(REPLACEMENT_CHARACTER);
   if (warnings_on) warn_not_utf8(r.bytes, static_cast<std::size_t>(r.size));
 }
@@ -402,6 +403,15 @@ char* make_room(char* out, std::size_t run, std::size_t starts) {
   return output.pos;
 }
 
+// A turn on the byte-by-byte path, from the byte at `start`, which reads on as it needs.
+void take_turn_byte_by_byte(const unsigned char* start, const unsigned char*& plain, char*& out) {
+  output.pos = out;
+  input.pos = start + 1;
+  scan_utf8_byte(*start);
+  out = output.pos;
+  plain = input.pos;
+}
+
 // One mapped byte: the plain run before it and its letter, or nothing where it makes none.
 [[gnu::always_inline]] inline void take_start(const unsigned char* start,
                                               const unsigned char*& plain, char*& out) {
@@ -419,11 +429,7 @@ char* make_room(char* out, std::size_t run, std::size_t starts) {
     plain = start + whole.size;
     return;
   }
-  output.pos = out;
-  input.pos = start + 1;
-  scan_utf8_byte(*start);
-  out = output.pos;
-  plain = input.pos;
+  take_turn_byte_by_byte(start, plain, out);
 }
 
 // The starts a map word at a time. The walk's state is kept in locals, which the stores through
@@ -467,9 +473,8 @@ DIASET_AVX512 void walk_list(const unsigned char* window, std::size_t size,
 // The glyph-name walks (-u -g), a whole map word at once where every keyed character's text is
 // eight bytes: the word's characters with keys, U+00C0 to U+01BF and U+1E80 to U+1EFF, letters
 // or not, are found in vectors, and each writes its text in place of its bytes, with AVX-512 all
-// at once (see driver/widen.hpp). A word with a combining mark's lead in it, or any other byte
-// from 0x80, is left to the walk from letter to letter, which hands such bytes to the
-// byte-by-byte path.
+// at once (see driver/widen.hpp); any other byte from 0x80 takes its turn on the byte-by-byte
+// path. A word with a combining mark's lead in it is left to the walk from letter to letter.
 
 // What the character with a key writes, in a record of its own for one load: its text, as the
 // byte-by-byte path writes it, and how many bytes it takes.
@@ -512,12 +517,21 @@ void prepare_word_letters() {
   output = saved;
 }
 
-// The turns of a word's keyed characters one by one, each with no mark after it, by their keys.
-[[gnu::always_inline]] inline void take_letters(std::uint64_t turns, const std::uint16_t* keys,
+// The turns of a word one by one: its keyed characters, each with no mark after it, by their
+// keys, and the other bytes from 0x80, each on the byte-by-byte path where no turn before it has
+// read it.
+[[gnu::always_inline]] inline void take_letters(std::uint64_t turns, std::uint64_t others,
+                                                const std::uint16_t* keys,
                                                 const unsigned char* base,
                                                 const unsigned char*& plain, char*& out) {
-  for (std::uint64_t map = turns; map != 0; map &= map - 1) {
+  for (std::uint64_t map = turns | others; map != 0; map &= map - 1) {
     const auto at = static_cast<unsigned>(std::countr_zero(map));
+    if ((others >> at & 1) != 0) {
+      if (base + at < plain) continue;
+      out = copy_plain(out, plain, static_cast<std::size_t>(base + at - plain));
+      take_turn_byte_by_byte(base + at, plain, out);
+      continue;
+    }
     const KeyedLetter& letter = word_letters.keyed[keys[at]];
     out = copy_plain(out, plain, static_cast<std::size_t>(base + at - plain));
     std::memcpy(out, letter.text, sizeof letter.text);
@@ -541,8 +555,7 @@ DIASET_AVX2 inline __m256i equal(__m256i bytes, int byte) {
 
 // Walks the word at `base` as the AVX-512 walk below does, but for the characters' texts, which
 // are written one by one. Returns false, having written nothing, where the word is the other
-// walk's: a combining mark's lead in it or in the three bytes after it, or a byte from 0x80 that
-// is no keyed character's.
+// walk's: a combining mark's lead in it or in the three bytes after it.
 DIASET_AVX2 bool walk_word_wide(const unsigned char* base, const unsigned char*& plain,
                                 char*& out) {
   // A word of ASCII, and the byte after it, hold no letter and no mark for its last vowel: it
@@ -587,9 +600,10 @@ DIASET_AVX2 bool walk_word_wide(const unsigned char* base, const unsigned char*&
     threes |= bits_of(of_three) << (32 * half);
     highs |= bits_of(first) << (32 * half);
   }
+  if (marks != 0) return false;
   const std::uint64_t taken = (std::uint64_t{1} << (plain - base)) - 1;
-  if (marks != 0 || (highs & ~(taken | turns | turns << 1 | threes << 2)) != 0) return false;
-  take_letters(turns & ~taken, keys, base, plain, out);
+  const std::uint64_t others = highs & ~(taken | turns | turns << 1 | threes << 2);
+  take_letters(turns & ~taken, others, keys, base, plain, out);
   return true;
 }
 #endif
@@ -611,8 +625,8 @@ DIASET_AVX512 inline std::uint64_t continuations(__m512i bytes) {
 
 // Walks the word at `base`, from `plain`, where a letter before it left off. Returns false,
 // having written nothing, where the word is the other walk's: a combining mark's lead in it or
-// in the three bytes after it, which a letter ending in the word may take, a byte from 0x80 that
-// is no keyed character's, or more characters than WORD_TEXTS.
+// in the three bytes after it, which a letter ending in the word may take, or more characters
+// than WORD_TEXTS. A word with other bytes from 0x80 is written character by character.
 DIASET_AVX512 bool walk_word(const unsigned char* base, const unsigned char*& plain, char*& out) {
   const __m512i first = _mm512_loadu_si512(base);
   const __m512i second = _mm512_loadu_si512(base + 1);
@@ -640,9 +654,10 @@ DIASET_AVX512 bool walk_word(const unsigned char* base, const unsigned char*& pl
   const std::uint64_t taken = (std::uint64_t{1} << (plain - base)) - 1;
   const std::uint64_t threes = leads_of_three & ~taken;
   const std::uint64_t turns = (leads_of_two & continuations(second) & ~taken) | threes;
-  if ((_mm512_movepi8_mask(first) & ~(taken | turns | turns << 1 | threes << 2)) != 0) return false;
-  if (turns == 0) return true;
-  if (std::popcount(turns) <= FEW_LETTERS) {
+  const std::uint64_t others =
+      _mm512_movepi8_mask(first) & ~(taken | turns | turns << 1 | threes << 2);
+  if ((turns | others) == 0) return true;
+  if (others != 0 || std::popcount(turns) <= FEW_LETTERS) {
     // Each letter's key at its place, for the letters one by one.
     alignas(64) std::uint16_t keys[64];
     const __m512i key = _mm512_mask_blend_epi8(threes, two_key, three_key);
@@ -654,7 +669,7 @@ DIASET_AVX512 bool walk_word(const unsigned char* base, const unsigned char*& pl
     const __m512i high = _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(key, 1));
     _mm512_store_si512(keys + 32, _mm512_mask_add_epi16(high, static_cast<__mmask32>(threes >> 32),
                                                         high, of_three));
-    take_letters(turns, keys, base, plain, out);
+    take_letters(turns, others, keys, base, plain, out);
     return true;
   }
   if (std::popcount(turns) > static_cast<int>(WORD_TEXTS)) return false;
