@@ -101,8 +101,8 @@ struct FileWarnings {
   // The last bytes before the block at hand, for what a warning quotes.
   unsigned char history[64];
   std::size_t history_size;
-  // The warnings held, in the order found: at most WARNING_LIMIT of each kind, and how many
-  // there were of each.
+  // The warnings held, in the order found, each kind in line order: at most WARNING_LIMIT of
+  // each kind, and how many there were of each.
   Held held[3 * WARNING_LIMIT];
   unsigned held_count;
   unsigned long long others, escapes, not_utf8;
