@@ -517,26 +517,37 @@ void prepare_word_letters() {
   output = saved;
 }
 
-// The turns of a word one by one: its keyed characters, each with no mark after it, by their
-// keys, and the other bytes from 0x80, each on the byte-by-byte path where no turn before it has
-// read it.
+// A keyed character with no mark after it, by its key.
+[[gnu::always_inline]] inline void take_keyed(unsigned at, const std::uint16_t* keys,
+                                              const unsigned char* base,
+                                              const unsigned char*& plain, char*& out) {
+  const KeyedLetter& letter = word_letters.keyed[keys[at]];
+  out = copy_plain(out, plain, static_cast<std::size_t>(base + at - plain));
+  std::memcpy(out, letter.text, sizeof letter.text);
+  out += letter.size;
+  plain = base + at + letter.advance;
+}
+
+// The turns of a word one by one: its keyed characters, and the other bytes from 0x80, each on
+// the byte-by-byte path where no turn before it has read it. A word of keyed characters alone,
+// as Vietnamese text mostly is, takes a loop of its own.
 [[gnu::always_inline]] inline void take_letters(std::uint64_t turns, std::uint64_t others,
                                                 const std::uint16_t* keys,
                                                 const unsigned char* base,
                                                 const unsigned char*& plain, char*& out) {
+  if (others == 0) {
+    for (std::uint64_t map = turns; map != 0; map &= map - 1)
+      take_keyed(static_cast<unsigned>(std::countr_zero(map)), keys, base, plain, out);
+    return;
+  }
   for (std::uint64_t map = turns | others; map != 0; map &= map - 1) {
     const auto at = static_cast<unsigned>(std::countr_zero(map));
-    if ((others >> at & 1) != 0) {
-      if (base + at < plain) continue;
+    if ((others >> at & 1) == 0) {
+      take_keyed(at, keys, base, plain, out);
+    } else if (base + at >= plain) {
       out = copy_plain(out, plain, static_cast<std::size_t>(base + at - plain));
       take_turn_byte_by_byte(base + at, plain, out);
-      continue;
     }
-    const KeyedLetter& letter = word_letters.keyed[keys[at]];
-    out = copy_plain(out, plain, static_cast<std::size_t>(base + at - plain));
-    std::memcpy(out, letter.text, sizeof letter.text);
-    out += letter.size;
-    plain = base + at + letter.advance;
   }
 }
 
