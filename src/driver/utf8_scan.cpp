@@ -804,7 +804,8 @@ void scan_utf8_input() {
   if (!prepared || prepared_for != letter_form) prepare_letter_texts();
   prepared = true;
   prepared_for = letter_form;
-  // A byte-order mark says only that the file is UTF-8, which groff's preconv drops too.
+  // A byte-order mark that starts the file says only that it is UTF-8: dropped, as preconv drops
+  // it.
   if (writes_ascii && peek_byte() == 0xEF) {
     Reading r{{}, 0};
     keep(r, take_byte());
