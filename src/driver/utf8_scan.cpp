@@ -33,8 +33,9 @@ namespace diaset {
 namespace {
 
 // With glyph names (-u -g) the output is ASCII: every other character is written as groff's name
-// for it, as groff's preconv writes it, so that groff needs no -k.
-bool writes_ascii = false;
+// for it, as groff's preconv writes it, so that groff needs no -k. Asked of the form at each use,
+// as conversion takes the byte-by-byte path without the scan loop.
+bool writes_ascii() { return letter_form == LetterForm::GlyphName; }
 
 // Well-formed UTF-8, by lead byte: the length of the character it starts (0 for a byte that
 // starts none), and the range of the byte after it, which rules out overlong forms, surrogates
@@ -146,7 +147,7 @@ void put_reading(const Reading& r) {
     for (int i = 0; i < r.size; ++i) put_viqr_byte(r.bytes[i]);
     return;
   }
-  if (!writes_ascii)
+  if (!writes_ascii())
     return put_text(reinterpret_cast<const char*>(r.bytes), static_cast<std::size_t>(r.size));
   for (int at = 0; at < r.size;) {
     const int length = r.bytes[at] < 0x80 ? 1 : LEAD_RULES[r.bytes[at]].length;
@@ -174,7 +175,7 @@ char32_t read_character(Reading& r) {
 // A character that is no letter: as it came or by name; bytes that are not UTF-8 as the
 // replacement character, with a warning.
 void put_other(const Reading& r, char32_t code) {
-  if (!writes_ascii) return put_reading(r);
+  if (!writes_ascii()) return put_reading(r);
   if (code != NOT_UTF8) return put_name(code);
   put_name(REPLACEMENT_CHARACTER);
   if (warnings_on) warn_not_utf8(r.bytes, static_cast<std::size_t>(r.size));
@@ -244,14 +245,14 @@ constexpr std::array<Start, 256> START = starts(false);
 constexpr std::array<Start, 256> ASCII_START = starts(true);
 
 // The starts of turns for the output in force.
-const std::array<Start, 256>* turn_start = &START;
+const std::array<Start, 256>& turn_start() { return writes_ascii() ? ASCII_START : START; }
 
 } // namespace
 
 void scan_utf8_byte(int byte) {
   Reading r{{}, 0};
   keep(r, byte);
-  switch ((*turn_start)[static_cast<unsigned char>(byte)]) {
+  switch (turn_start()[static_cast<unsigned char>(byte)]) {
   case Vowel: return letter_with_marks(r, byte, 0, 0);
   case Lead: return letter_or_other(r);
   case Other: return put_plain_byte(byte);
@@ -273,7 +274,7 @@ std::uint64_t high_starts = 0;
 std::uint64_t map_word(const unsigned char* from, std::size_t bits) {
   std::uint64_t map = 0;
   for (std::size_t b = 0; b < bits; ++b) {
-    const Start s = (*turn_start)[from[b]];
+    const Start s = turn_start()[from[b]];
     const bool starts = s == Lead || (s == Vowel && (from[b + 1] | 1) == 0xCD);
     map |= std::uint64_t{starts} << b;
   }
@@ -419,7 +420,7 @@ void take_turn_byte_by_byte(const unsigned char* start, const unsigned char*& pl
   if (start < plain) return;
   // Most letters are precomposed, with no mark after them: read here, in memory.
   const WholeLetter whole = whole_letter(start);
-  if (whole.letter == NO_LETTER && !writes_ascii) return; // no letter: copied with the run
+  if (whole.letter == NO_LETTER && !writes_ascii()) return; // no letter: copied with the run
   out = copy_plain(out, plain, static_cast<std::size_t>(start - plain));
   if (whole.letter >= 0) {
     const LetterText& text = letter_texts[static_cast<std::size_t>(whole.letter)];
@@ -798,15 +799,13 @@ void walk_letters() {
 void scan_utf8_input() {
   static LetterForm prepared_for;
   static bool prepared = false;
-  writes_ascii = letter_form == LetterForm::GlyphName;
-  turn_start = writes_ascii ? &ASCII_START : &START;
-  high_starts = writes_ascii ? ~std::uint64_t{0} : 0;
+  high_starts = writes_ascii() ? ~std::uint64_t{0} : 0;
   if (!prepared || prepared_for != letter_form) prepare_letter_texts();
   prepared = true;
   prepared_for = letter_form;
   // A byte-order mark that starts the file says only that it is UTF-8: dropped, as preconv drops
   // it.
-  if (writes_ascii && peek_byte() == 0xEF) {
+  if (writes_ascii() && peek_byte() == 0xEF) {
     Reading r{{}, 0};
     keep(r, take_byte());
     const char32_t code = read_character(r);
