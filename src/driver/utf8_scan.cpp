@@ -178,7 +178,7 @@ void put_other(const Reading& r, char32_t code) {
   if (!writes_ascii()) return put_reading(r);
   if (code != NOT_UTF8) return put_name(code);
   put_name(REPLACEMENT_CHARACTER);
-  if (warnings_on) warn_not_utf8(r.bytes, static_cast<std::size_t>(r.size));
+  warn_not_utf8(r.bytes, static_cast<std::size_t>(r.size));
 }
 
 void read_other(int lead) {

@@ -91,7 +91,8 @@ struct FileWarnings {
   const Automaton* automaton;
   std::uint32_t state;
   bool utf8;
-  // Whether the filter tells of bytes that are not UTF-8, so that lines are counted to the end.
+  // Whether the filter tells of bytes that are not UTF-8, so that lines are counted to the end;
+  // false too between files, and for a file whose warnings were not started.
   bool checks_utf8;
   // The lines: newlines before the block at hand, and from its start up to `counted`.
   unsigned long long lines_before;
@@ -549,6 +550,7 @@ void block_ends() {
 }
 
 void warn_not_utf8(const unsigned char* bytes, std::size_t size) {
+  if (!file.checks_utf8) return;
   // The bytes hold no newline, and end in the block at hand or at its start: its lines are
   // counted on from the last such bytes in it.
   if (file.told_at == nullptr) {
@@ -577,6 +579,7 @@ void warn_not_utf8(const unsigned char* bytes, std::size_t size) {
 
 void finish_warnings() {
   input.before_refill = nullptr;
+  file.checks_utf8 = false;
   // In line order, those of bytes that are not UTF-8, found as the filter reads, after the
   // others of their line, found as each block ends.
   std::stable_sort(file.held, file.held + file.held_count, [](const Held& a, const Held& b) {

@@ -30,7 +30,8 @@ void start_warnings(const char* file, bool utf8, bool checks_utf8);
 // Reads the block at hand for warnings, before it is replaced by the next.
 void block_ends();
 
-// Warns of bytes that are not UTF-8, just read by the filter, which ends no further on.
+// Warns of bytes that are not UTF-8, just read by the filter, which ends no further on; nothing
+// where the file's warnings were not started with checks_utf8.
 void warn_not_utf8(const unsigned char* bytes, std::size_t size);
 
 // Gives the file's warnings, after the output written so far.
