@@ -5,11 +5,12 @@
 // putting each glyph name's base letter in its place, must leave the input's bytes in order, less
 // the marks and d's it consumed, with every motion out followed by its exact reverse. Read as
 // UTF-8, the input's bytes all come through in order, less our combining marks, with each letter
-// as its base. With warnings on, every output byte is as without them, and the warnings are
-// those of the byte-by-byte path with the plain kernel, byte for byte, whatever the
-// path and the blocks. Converted to UTF-8 (-U) or to VIQR (-V) and back, the text is the same,
-// the VIQR written is minimal (converting it again changes nothing), and where only letters are
-// beyond ASCII, -g writes the same bytes from either form.
+// as its base; with glyph names the output is ASCII, and UTF-8 input comes through so, its
+// characters written by name. With warnings on, every output byte is as without them, and the
+// warnings are those of the byte-by-byte path with the plain kernel, byte for byte,
+// whatever the path and the blocks. Converted to UTF-8 (-U) or to VIQR (-V) and back, the text is
+// the same, the VIQR written is minimal (converting it again changes nothing), and where only
+// letters are beyond ASCII, -g writes the same bytes from either form.
 #include "driver/scan.hpp"
 #include "kernel/kernel.hpp"
 #include "letters/letters.hpp"
@@ -157,6 +158,66 @@ std::string skeleton(std::string_view text) {
   return kept;
 }
 
+// Whether text is well-formed UTF-8: no overlong form, surrogate, or code point past U+10FFFF.
+bool is_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const std::size_t length = byte < 0x80   ? 1
+                               : byte < 0xC2 ? 0
+                               : byte < 0xE0 ? 2
+                               : byte < 0xF0 ? 3
+                               : byte < 0xF5 ? 4
+                                             : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    char32_t code = length == 1 ? byte : byte & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = code << 6 | (next & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || (code >= 0xD800 && code < 0xE000) || code > 0x10FFFF) return false;
+    i += length;
+  }
+  return true;
+}
+
+// The UTF-8 of a code point.
+std::string utf8_of(char32_t code) {
+  if (code < 0x80) return std::string(1, static_cast<char>(code));
+  const std::size_t length = code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+  std::string bytes(length, '\0');
+  for (std::size_t k = length - 1; k > 0; --k, code >>= 6)
+    bytes[k] = static_cast<char>(0x80 | (code & 0x3F));
+  bytes[0] = static_cast<char>((0xF00 >> length) | code); // 0xC0, 0xE0 or 0xF0 and the rest
+  return bytes;
+}
+
+// -u -g output turned back into UTF-8: each \[uXXXX], and the escapes written for the no-break
+// space and the soft hyphen, as the character.
+std::string names_to_utf8(std::string_view out) {
+  std::string text;
+  for (std::size_t i = 0; i < out.size();) {
+    if (out[i] != '\\') {
+      text += out[i++];
+      continue;
+    }
+    const std::string_view rest = out.substr(i);
+    if (rest.substr(0, 2) == "\\~" || rest.substr(0, 2) == "\\%") {
+      text += rest[1] == '~' ? "\xC2\xA0" : "\xC2\xAD";
+      i += 2;
+      continue;
+    }
+    const std::size_t end = rest.find(']');
+    if (rest.substr(0, 3) != "\\[u" || end == std::string_view::npos || end < 7 || end > 9)
+      fail("a backslash the filter did not write");
+    text += utf8_of(
+        static_cast<char32_t>(std::stoul(std::string(rest.substr(3, end - 3)), nullptr, 16)));
+    i += end + 1;
+  }
+  return text;
+}
+
 std::string warned;
 void keep_warnings(const char* data, std::size_t size) { warned.append(data, size); }
 
@@ -258,9 +319,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string expected = skeleton(input);
     if (skeleton(strip_marks(utf8_drawn)) != expected)
       fail("UTF-8 input does not come through in order");
-    if (skeleton(strip_glyph_names(utf8_named)) != expected)
-      fail("UTF-8 input does not come through in order between glyph names");
+    // A byte-order mark that starts the input is dropped.
+    const std::string_view unmarked = input.substr(input.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+    if (is_utf8(input) && skeleton(names_to_utf8(utf8_named)) != skeleton(unmarked))
+      fail("UTF-8 input does not come through in order by name");
   }
+  for (const char c : utf8_named)
+    if ((c & 0x80) != 0) fail("-u -g writes a byte outside ASCII");
   const std::string drawn = render_checked(input, diaset::LetterForm::Drawn);
   check_warnings(input);
   const std::string named = render_checked(input, diaset::LetterForm::GlyphName);

@@ -1,6 +1,6 @@
-// Whole documents through -g, as groff and mandoc read them: man pages keep their header, troff
-// names the user's file and line, compatibility mode sees nothing of the prologue, and no
-// syllable is hyphenated, where English is as groff hyphenates it.
+// Whole documents through -g, as groff and mandoc read them: man pages keep their header and need
+// no groff -k, troff names the user's file and line, compatibility mode sees nothing of the
+// prologue, and no syllable is hyphenated, where English is as groff hyphenates it.
 #include "hyphenation/probe.hpp"
 #include "letters/letters.hpp"
 #include "run.hpp"
@@ -47,14 +47,18 @@ TEST(ManPages, ReadAsTheirUtf8TwinsInMandocAndGroff) {
   for (const Page& page : pages) {
     const std::string utf8 = quoted(FIXTURES + page.fixture + ".utf8");
     const std::string viqr = quoted(FIXTURES + page.fixture + ".viqr");
+    // The page again after a byte-order mark, which is dropped.
+    s.run("printf '\\357\\273\\277' | cat - " + utf8 + " >marked");
     // Each formatter, and how it reads the UTF-8 page itself.
     const std::string groff = "groff " + page.package + " -ww -Tutf8 -P-cbou";
     const std::pair<std::string, std::string> readers[] = {
         {"mandoc -Tutf8", "mandoc -Tutf8 " + utf8},
         {groff, groff + " -k -Kutf8 " + utf8},
+        {groff + " -k", groff + " -k -Kutf8 " + utf8},
     };
     const Outcome page_lint = s.run("mandoc -Tlint " + utf8 + " 2>&1");
-    for (const std::string& filter : {"$DIASET -g " + viqr, "$DIASET -u -g " + utf8}) {
+    for (const std::string& filter :
+         {"$DIASET -g " + viqr, "$DIASET -u -g " + utf8, std::string("$DIASET -u -g marked")}) {
       // No lint message the page does not get itself.
       const Outcome lint = s.run(filter + " | mandoc -Tlint 2>&1");
       EXPECT_EQ(without_places(lint.out), without_places(page_lint.out)) << filter;
@@ -67,6 +71,33 @@ TEST(ManPages, ReadAsTheirUtf8TwinsInMandocAndGroff) {
       }
     }
   }
+}
+
+// Debian's Vietnamese man pages, where manpages-vi is installed, with quotation marks, ellipses
+// and dashes among their letters: -u -g writes them in ASCII, which groff sets without -k exactly
+// as it sets the pages themselves with -k and the same macros, with the same messages. All the
+// pages at once, one run of each, for time.
+TEST(ManPages, DebiansVietnamesePagesSetWithoutDashKAsWithIt) {
+  const Scratch s;
+  if (s.run("ls /usr/share/man/vi/man*/*.gz").status != 0)
+    GTEST_SKIP() << "manpages-vi is not installed (Debian: apt-get install manpages-vi)";
+  s.run("mkdir pages && cd pages && for p in /usr/share/man/vi/man*/*.gz; do b=${p##*/}; "
+        "zcat \"$p\" >\"${b%.gz}\" || exit 1; done");
+  const Outcome filtered = s.run(
+      "cd pages && $DIASET -u -g * >../pages.tr && LC_ALL=C tr -d '\\000-\\177' <../pages.tr");
+  EXPECT_EQ(filtered.status, 0);
+  EXPECT_EQ(filtered.err, "");
+  EXPECT_EQ(filtered.out, "") << "bytes outside ASCII";
+  const Outcome set = s.run("cd pages && groff -ww -man -Tutf8 ../pages.tr | col -bx");
+  const Outcome itself = s.run("cd pages && groff -ww -k " + MACROS + " -man -Tutf8 * | col -bx");
+  EXPECT_EQ(set.err, itself.err);
+  const auto [a, b] =
+      std::mismatch(set.out.begin(), set.out.end(), itself.out.begin(), itself.out.end());
+  EXPECT_TRUE(a == set.out.end() && b == itself.out.end())
+      << "set apart from the pages themselves at\n"
+      << std::string(a - std::min<long>(200, a - set.out.begin()), a) << "<<here>>"
+      << std::string(a, a + std::min<long>(200, set.out.end() - a));
+  EXPECT_GT(std::count(itself.out.begin(), itself.out.end(), '\n'), 10000);
 }
 
 TEST(LineMarkers, NameTheFileAndLineOfTroffsWarnings) {

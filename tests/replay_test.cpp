@@ -86,7 +86,14 @@ TEST(Replay, EveryClusterAtEveryPlaceOfAWordIsWrittenAsByteByByte) {
         "\xE1\xBB", "\xC3(", "a\xCC\x81", "\xC3\xA1\xCD\x80", "\\(em",
         "\xE1\xBB\x87\xE1\xBB\x87\xE1\xBB\x87\xE1\xBB\x87\xE1\xBB\x87\xE1\xBB\x87\xC3"
         "\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3"
-        "\xA1\xC3\xA1"}},
+        "\xA1\xC3\xA1",
+        // Other characters, which glyph names write by name: among the letters' bytes or not,
+        // of four bytes, an escape of its own, a byte-order mark, bytes that are not UTF-8, and
+        // a quote among more letters than a word's texts.
+        "\xE2\x80\x9Cq\xE2\x80\x9D", "\xC3\x97\xE1\xBA\x80", "\xF0\x9F\x98\x80", "\xC2\xA0",
+        "\xEF\xBB\xBF", "\xFF", "\xE2\x80", "\xF0\x9F\x98", "\x80\x80",
+        "\xE1\xBB\x87\xE1\xBB\x87\xE1\xBB\x87\xE1\xBB\x87\xE1\xBB\x87\xE2\x80\x9C\xC3\xA1\xC3\xA1"
+        "\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1"}},
   };
   const diaset::Kernel* const best = diaset::kernel;
   for (const Clusters& table : tables) {
@@ -170,9 +177,15 @@ std::string long_lines() {
 TEST(Replay, EveryKernelAndBlockSizeWarnsAlike) {
   // The warnings of the byte-by-byte path, with the plain kernel.
   const diaset::Kernel* const best = diaset::kernel;
+  // VIQR, UTF-8, and UTF-8 with glyph names, which warns of bytes that are not UTF-8.
+  const std::pair<diaset::InputForm, diaset::LetterForm> modes[] = {
+      {diaset::InputForm::Viqr, diaset::LetterForm::Drawn},
+      {diaset::InputForm::Utf8, diaset::LetterForm::Drawn},
+      {diaset::InputForm::Utf8, diaset::LetterForm::GlyphName}};
   for (const std::string& text : {slips(), long_lines(), every_triple().substr(0, 300000)})
-    for (const bool utf8 : {false, true}) {
-      diaset::input_form = utf8 ? diaset::InputForm::Utf8 : diaset::InputForm::Viqr;
+    for (const auto& [input_form, letter_form] : modes) {
+      diaset::input_form = input_form;
+      diaset::letter_form = letter_form;
       diaset::kernel = diaset::kernels().front();
       const std::string slow = render_warned(text, 1);
       for (const diaset::Kernel* k : diaset::kernels()) {
@@ -189,6 +202,7 @@ TEST(Replay, EveryKernelAndBlockSizeWarnsAlike) {
       }
     }
   diaset::input_form = diaset::InputForm::Viqr;
+  diaset::letter_form = diaset::LetterForm::Drawn;
   diaset::kernel = best;
   // Every kind of warning is among them.
   const std::string warned = render_warned(slips(), 1);

@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -261,6 +264,115 @@ TEST(Twins, KeepGroffsOwnDownloadableFontsInPostScript) {
                             " -Tps | grep -c '^%%BeginResource: font " + d.font + "$'");
     EXPECT_EQ(r.out, "1\n") << d.font;
     EXPECT_EQ(r.err, "") << d.font;
+  }
+}
+
+// A twin's glyphs, as its description's charset lists them: each PostScript name, with its code.
+std::map<std::string, std::string> charset(const diaset::Twin& twin) {
+  const std::string description = read_file(SITE_FONT + "/devps/" + diaset::twin_name(twin));
+  std::map<std::string, std::string> glyphs;
+  std::istringstream lines(description.substr(description.find("\ncharset\n") + 9));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string name, metrics, type, code, postscript_name;
+    if (fields >> name >> metrics >> type >> code >> postscript_name)
+      glyphs[postscript_name] = code;
+  }
+  return glyphs;
+}
+
+TEST(Twins, HoldTheirLettersAloneEachDrawnAsTheWholeTeXGyreFontDrawsIt) {
+  SKIP_WITHOUT_TWINS();
+  // Ghostscript reports each twin's glyphs and encoding, and draws its letters on a page of
+  // their own, large and at a size where hinting moves the outlines: a page that differs from
+  // the whole font's is a glyph that lost or mistook a subroutine.
+  const Scratch s;
+  std::string lean;
+  std::string whole;
+  std::map<std::string, std::set<std::string>> expected;
+  for (const diaset::Twin& twin : diaset::TWINS) {
+    const std::string name = diaset::twin_name(twin);
+    const std::string font = "/F /" + internal_name(twin) + " findfont def\n";
+    const std::map<std::string, std::string> glyphs = charset(twin);
+    EXPECT_GT(glyphs.size(), diaset::LETTER_COUNT / 2) << name;
+    std::string draw = "/x 10 def /y 660 def [";
+    expected[name].insert("glyph .notdef");
+    for (const auto& [glyph_name, code] : glyphs) {
+      expected[name].insert("glyph " + glyph_name);
+      expected[name].insert("code " + code + " " + glyph_name);
+      draw += " /" + glyph_name;
+    }
+    s.write(name + ".report",
+            font + "(font " + name + ") =\nF /CharStrings get { pop (glyph ) print = } forall\n" +
+                "0 1 255 { F /Encoding get 1 index get dup /.notdef eq { pop pop }\n" +
+                "{ exch (code ) print =only ( ) print = } ifelse } for\n");
+    s.write(name + ".draw",
+            font + draw +
+                " ] { F 30 scalefont setfont x y moveto dup glyphshow F 9 scalefont setfont\n"
+                "x y 16 sub moveto glyphshow /x x 40 add def x 450 gt { /x 10 def /y y 50 sub "
+                "def } if } forall showpage\n");
+    lean += "cat " + SITE_FONT + "/devps/diaset-" + std::string(twin.afm) + ".pfa " + name +
+            ".report " + name + ".draw && ";
+    whole += "t1ascii " + std::string(DIASET_TEX_GYRE_PFB) + "/" + std::string(twin.afm) +
+             ".pfb && cat " + name + ".draw && ";
+  }
+  const std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 -g480x700 ";
+  const Outcome r = s.run("(" + lean + "true) >lean.ps && (" + whole + "true) >whole.ps && " + gs +
+                          "-sOutputFile=whole-%02d.pgm whole.ps >/dev/null && " + gs +
+                          "-sOutputFile=lean-%02d.pgm lean.ps");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::map<std::string, std::set<std::string>> reported;
+  std::istringstream report(r.out);
+  std::string name;
+  for (std::string line; std::getline(report, line);) {
+    if (line.starts_with("font "))
+      name = line.substr(5);
+    else
+      reported[name].insert(line);
+  }
+  for (const auto& [name, lines] : expected) {
+    std::vector<std::string> more;
+    std::vector<std::string> fewer;
+    std::ranges::set_difference(reported[name], lines, std::back_inserter(more));
+    std::ranges::set_difference(lines, reported[name], std::back_inserter(fewer));
+    EXPECT_TRUE(more.empty()) << name << ": " << more.size()
+                              << " glyphs or codes its description has not, as " << more[0];
+    EXPECT_TRUE(fewer.empty()) << name << ": " << fewer.size()
+                               << " glyphs or codes of its description missing, as " << fewer[0];
+  }
+  for (std::size_t t = 0; t < std::size(diaset::TWINS); ++t) {
+    char page[16];
+    std::snprintf(page, sizeof page, "-%02zu.pgm", t + 1);
+    const std::string drawn = read_file(s.path(std::string("lean") + page));
+    EXPECT_GT(std::count(drawn.begin(), drawn.end(), '\0'), 5'000) << "a page of little ink";
+    EXPECT_TRUE(drawn == read_file(s.path(std::string("whole") + page)))
+        << diaset::twin_name(diaset::TWINS[t]) << " draws its letters otherwise than "
+        << diaset::TWINS[t].afm << ".pfb";
+  }
+}
+
+TEST(Twins, AddAtMost40KBEachToAPdf) {
+  SKIP_WITHOUT_TWINS();
+  // gropdf before groff 1.24 embeds a font whole: a twin holds its letters alone, whose glyphs
+  // in Pagella are the largest.
+  const Scratch s;
+  ASSERT_EQ(s.run("$DIASET -g " + SOURCE + "/examples/sample.viqr >sample.tr").status, 0);
+  for (const char* family : {"T", "P"}) {
+    const std::string print = " -f" + std::string(family) + " -ms -ww -Tpdf sample.tr";
+    const Outcome r = s.run("groff" + print + " | wc -c && groff -F " + SITE_FONT + print +
+                            " >out.pdf && wc -c <out.pdf && pdffonts out.pdf");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream report(r.out);
+    long without = 0;
+    long with_twins = 0;
+    report >> without >> with_twins;
+    long twins = 0;
+    for (const diaset::Twin& twin : diaset::TWINS)
+      twins += std::regex_search(r.out, std::regex("\n([A-Z]{6}\\+)?" + internal_name(twin) + " "));
+    // The example's body, its bold heading and its italic line.
+    EXPECT_EQ(twins, 3) << r.out;
+    EXPECT_LE(with_twins - without, twins * 40'000)
+        << family << ": " << without << " bytes without the twins";
   }
 }
 

@@ -1,5 +1,6 @@
 // UTF-8 input (-u): each Vietnamese letter, in every form it is typed in, is written as its VIQR
-// spelling is; everything else passes through as it came.
+// spelling is; everything else passes through as it came, or with glyph names (-u -g) is written
+// by groff's name for it, so that the output is ASCII.
 #include "driver/scan.hpp"
 #include "kernel/kernel.hpp"
 #include "letters/letters.hpp"
@@ -34,8 +35,13 @@ std::string utf8(char32_t code) {
   } else if (code < 0x800) {
     s += static_cast<char>(0xC0 | code >> 6);
     s += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
+  } else if (code < 0x10000) {
     s += static_cast<char>(0xE0 | code >> 12);
+    s += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | code >> 18);
+    s += static_cast<char>(0x80 | (code >> 12 & 0x3F));
     s += static_cast<char>(0x80 | (code >> 6 & 0x3F));
     s += static_cast<char>(0x80 | (code & 0x3F));
   }
@@ -91,13 +97,14 @@ TEST(Utf8, EveryLetterInEveryFormIsWrittenAsItsViqrSpelling) {
   }
 }
 
-TEST(Utf8, WhatIsNoLetterPassesThroughAsItCame) {
-  // Pieces joined by spelling, as a joined literal trips a false warning in g++ 12.
-  const auto join = [](std::initializer_list<std::string> pieces) {
-    std::string text;
-    for (const std::string& piece : pieces) text += piece;
-    return text;
-  };
+// Pieces joined by spelling, as a joined literal trips a false warning in g++ 12.
+std::string join(std::initializer_list<std::string> pieces) {
+  std::string text;
+  for (const std::string& piece : pieces) text += piece;
+  return text;
+}
+
+TEST(Utf8, WhatIsNoLetterPassesThroughAsItCameWithoutGlyphNames) {
   const std::string acute = utf8(0x0301);
   const std::vector<std::string> unchanged = {
       // All ASCII: no mark, no crossed d, troff's own backslashes.
@@ -112,23 +119,57 @@ TEST(Utf8, WhatIsNoLetterPassesThroughAsItCame) {
       join({acute, "x"}),
       // Other characters, marked or not, and marks that are not Vietnamese.
       join({utf8(0x00E4), " ", utf8(0x00F1), acute, " a", utf8(0x0308), " ", utf8(0x2014)}),
-      // Bytes that are not UTF-8: overlong, surrogate, truncated, stray.
+      // Bytes that are not UTF-8: overlong, surrogate, truncated, stray; a byte-order mark.
       "\xC1\xA1 \xE0\x81\x81 \xED\xA0\x80 \xE1\xBB x \xE1 \xC3 \x81\xBF \xCC \xF4\x90\x80\x80 \xFF",
       "a\xCC",
       "\xE1\xBB",
       "\xC3",
+      "\xEF\xBB\xBFx",
   };
-  for (const std::string& text : unchanged) {
+  for (const std::string& text : unchanged)
     EXPECT_EQ(render(text, InputForm::Utf8, LetterForm::Drawn), text) << text;
-    EXPECT_EQ(render(text, InputForm::Utf8, LetterForm::GlyphName), text) << text;
-  }
-  // The crossed d is a letter by itself: a mark after it passes through.
-  EXPECT_EQ(render(join({utf8(0x0111), acute}), InputForm::Utf8, LetterForm::GlyphName),
-            join({"\\[u0111]", acute}));
-  // A letter, then what is no mark of ours: the letter, then the rest unchanged.
-  EXPECT_EQ(render(join({"a", acute, utf8(0x0308)}), InputForm::Utf8, LetterForm::GlyphName),
-            join({"\\[u00E1]", utf8(0x0308)}));
-  EXPECT_EQ(render("a\xCC\x81\xCC", InputForm::Utf8, LetterForm::GlyphName), "\\[u00E1]\xCC");
+}
+
+TEST(Utf8, WithGlyphNamesEveryOtherCharacterIsWrittenByItsNameInAscii) {
+  const std::string acute = utf8(0x0301), fffd = "\\[uFFFD]";
+  struct Case {
+    std::string input, output;
+  };
+  const Case cases[] = {
+      // ASCII as it came; other characters as preconv writes them, in four hex digits or more.
+      {"a' \\fBx\\fP \\(em", "a' \\fBx\\fP \\(em"},
+      {join({utf8(0x201C), "q", utf8(0x201D), utf8(0x2026), " ", utf8(0x2014), utf8(0x00A9)}),
+       "\\[u201C]q\\[u201D]\\[u2026] \\[u2014]\\[u00A9]"},
+      {join({utf8(0x0080), utf8(0x10000), utf8(0x1F600), utf8(0x10FFFF)}),
+       "\\[u0080]\\[u10000]\\[u1F600]\\[u10FFFF]"},
+      // The two preconv writes as escapes.
+      {join({"a", utf8(0x00A0), "b", utf8(0x00AD), "c"}), "a\\~b\\%c"},
+      // Characters among the letters' bytes that are none.
+      {join({utf8(0x00E4), utf8(0x00D7), utf8(0x1E80), utf8(0x1EFA), utf8(0x0111), acute}),
+       "\\[u00E4]\\[u00D7]\\[u1E80]\\[u1EFA]\\[u0111]\\[u0301]"},
+      // Marks that make no letter, each by name.
+      {join({"q", acute, " a", acute, acute, " ", utf8(0x1EBF), acute, " a", utf8(0x031B)}),
+       "q\\[u0301] a\\[u0301]\\[u0301] \\[u1EBF]\\[u0301] a\\[u031B]"},
+      {join({"a", acute, utf8(0x0308), " ", utf8(0x00F1), acute}),
+       "\\[u00E1]\\[u0308] \\[u00F1]\\[u0301]"},
+      // A byte-order mark starting the file is dropped; anywhere else it is a character.
+      {"\xEF\xBB\xBFx\xEF\xBB\xBF", "x\\[uFEFF]"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF", "\\[uFEFF]"},
+      {"\xEF\xBBx", fffd + "x"},
+      // Bytes that are not UTF-8: each longest start of a character, or stray byte, as U+FFFD.
+      {"\xC1\xA1|\xE0\x81\x81|\xED\xA0\x80|\xF4\x90\x80\x80|\xF5|\xFF",
+       join({fffd, fffd, "|", fffd, fffd, fffd, "|", fffd, fffd, fffd, "|", fffd, fffd, fffd, fffd,
+             "|", fffd, "|", fffd})},
+      {"\xE1\xBB x \xE2\x80\xF0\x9F\x98 \xC3(\x81\xBF",
+       join({fffd, " x ", fffd, fffd, " ", fffd, "(", fffd, fffd})},
+      {"a\xCC\x81\xCC", "\\[u00E1]" + fffd},
+      {"a\xCC", "a" + fffd},
+      {"\xF0\x9F\x98", fffd},
+  };
+  for (const Case& c : cases)
+    for (const std::size_t block : {SIZE_MAX, std::size_t{1}})
+      EXPECT_EQ(render(c.input, InputForm::Utf8, LetterForm::GlyphName, block), c.output)
+          << c.input << " in blocks of " << block;
 }
 
 TEST(Utf8, LettersAcrossReadBlocksAreReadWhole) {

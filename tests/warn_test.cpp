@@ -127,8 +127,38 @@ TEST(Warnings, ReadAsUtf8OnlyVIQRWithoutUtf8LettersIsWarnedOf) {
       // English punctuation after vowels is no VIQR; nor is VIQR beside UTF-8 letters.
       {"e.g. I'm here? Go. a+b\n", ""},
       {"Vie^.t Vi\xE1\xBB\x87t\n", ""},
+      // Bytes that are not UTF-8 pass through as they came.
+      {"Vi\xE1\xBB\x87t \xFF\n", ""},
   };
   expect_warnings(cases, std::size(cases), "-u");
+}
+
+TEST(Warnings, WithGlyphNamesEachLineOfBytesThatAreNotUtf8GivesOne) {
+  const auto not_utf8 = [](int line, const std::string& bytes) {
+    return warning(line, bytes + " not UTF-8; such bytes on this line are written as \\[uFFFD]; "
+                                 "convert a file in another encoding to UTF-8 first (iconv -t "
+                                 "UTF-8)");
+  };
+  // Read blocks after the first, whose letters end the other warnings' reading.
+  std::string long_file = "Vi\xE1\xBB\x87t\n";
+  for (int i = 0; i < 40000; ++i) long_file += "dong\n";
+  std::string many;
+  for (int i = 0; i < 150; ++i) many += "\xFF\n";
+  std::string first_hundred;
+  for (int i = 1; i <= 100; ++i) first_hundred += not_utf8(i, "byte FF is");
+  const Case cases[] = {
+      {"ok\nt\xE9t\xE9 \xE2\x80\n\n\xC3", not_utf8(2, "byte E9 is") + not_utf8(4, "byte C3 is")},
+      {"\xE2\x80x \xFF\n", not_utf8(1, "bytes E2 80 are")},
+      // After the warning of the file's mode, which changes what the rest mean.
+      {"\xFF Vie^.t\n",
+       warning(1, "\"Vie^.t\" reads as VIQR, not UTF-8; read VIQR input without -u") +
+           not_utf8(1, "byte FF is")},
+      {long_file + "x\xC0\n", not_utf8(40002, "byte C0 is")},
+      {many, first_hundred + "diaset: in: warning: 50 more warnings left unsaid\n"},
+      // A byte-order mark starting the file says it is UTF-8, and is dropped.
+      {"\xEF\xBB\xBFVi\xE1\xBB\x87t\n", ""},
+  };
+  expect_warnings(cases, std::size(cases), "-u -g");
 }
 
 TEST(Warnings, TheExamplesAndTheCorpusGiveNone) {

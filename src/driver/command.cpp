@@ -176,7 +176,7 @@ bool filter_file(const char* name) {
   open_input_fd(fd);
   // Warnings nobody can read are not looked for.
   const bool warn = warnings_on && standard_error_open;
-  if (warn) start_warnings(name, input_form == InputForm::Utf8);
+  if (warn) start_warnings(name, input_form == InputForm::Utf8, checks_utf8());
   scan_input();
   if (warn) finish_warnings();
   close(fd);
@@ -200,9 +200,10 @@ standard output, or with -U or -V converts it to UTF-8 or to VIQR.
              drawings for fonts that lack it (for groff, nroff and mandoc)
   -q         give no warnings (of likely mistakes: marks or a crossed d that
              make no Vietnamese word, a backslash that protects nothing, a file
-             that reads as the other input form)
+             that reads as the other input form, bytes that are not UTF-8)
   -u         read UTF-8 troff input instead of VIQR: only the Vietnamese letters,
-             in any normalization form, are changed
+             in any normalization form, are changed; with -g the output is
+             ASCII, every other character as groff's name for it
   -U         convert to UTF-8 instead of writing troff input: each letter as its
              precomposed character (NFC), VIQR's escapes resolved (\. is ".",
              \\fB is \fB); with -u, compose the letters of UTF-8 input

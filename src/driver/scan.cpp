@@ -54,6 +54,8 @@ void append_capture(const char* data, std::size_t size) { capture->append(data, 
 
 InputForm input_form = InputForm::Viqr;
 
+bool checks_utf8() { return input_form == InputForm::Utf8 && letter_form == LetterForm::GlyphName; }
+
 void write_crossed_d(int d) {
   if (letter_form != LetterForm::Drawn) return put_whole_letter(letter_of(d, '-', 0));
   letter_shift = NoShift;
@@ -95,7 +97,7 @@ std::string render_bytes(std::string_view bytes, std::size_t block) {
   capture = &text;
   start_output(append_capture);
   open_input_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), block);
-  if (warnings_on) start_warnings("-", input_form == InputForm::Utf8);
+  if (warnings_on) start_warnings("-", input_form == InputForm::Utf8, checks_utf8());
   start_converted_text();
   scan_input();
   finish_converted_text();

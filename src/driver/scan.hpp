@@ -19,6 +19,10 @@ enum class InputForm : unsigned char { Viqr, Utf8 };
 // The form for this run; the driver sets it before filtering starts.
 extern InputForm input_form;
 
+// Whether the filter checks that the input is UTF-8, and warns of bytes that are not: with -u -g,
+// which writes ASCII, and so writes them as the replacement character.
+bool checks_utf8();
+
 // Writes the crossed d, "d" or "D", in the letter form in force.
 void write_crossed_d(int d);
 

@@ -9,16 +9,92 @@
 #include "stream/input.hpp"
 #include "stream/output.hpp"
 #include "utf8/utf8.hpp"
+#include "warn/warn.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(DIASET_AVX2)
+#include <immintrin.h>
+#endif
+
+#if defined(DIASET_AVX512) && defined(__GNUC__) && !defined(__clang__)
+// GCC 12 takes the undefined vectors its AVX-512 intrinsics start from for uninitialized ones.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace diaset {
 
 namespace {
 
-bool is_continuation(int byte) { return byte >= 0x80 && byte <= 0xBF; }
+// With glyph names (-u -g) the output is ASCII: every other character is written as groff's name
+// for it, as groff's preconv writes it, so that groff needs no -k. Asked of the form at each use,
+// as conversion takes the byte-by-byte path without the scan loop.
+bool writes_ascii() { return letter_form == LetterForm::GlyphName; }
+
+// Well-formed UTF-8, by lead byte: the length of the character it starts (0 for a byte that
+// starts none), and the range of the byte after it, which rules out overlong forms, surrogates
+// and code points past U+10FFFF; the bytes after that are any continuation byte.
+struct LeadRule {
+  unsigned char length, low, high;
+};
+
+constexpr std::array<LeadRule, 256> lead_rules() {
+  std::array<LeadRule, 256> rules{};
+  for (std::size_t lead = 0xC2; lead <= 0xDF; ++lead) rules[lead] = {2, 0x80, 0xBF};
+  for (std::size_t lead = 0xE0; lead <= 0xEF; ++lead) rules[lead] = {3, 0x80, 0xBF};
+  for (std::size_t lead = 0xF0; lead <= 0xF4; ++lead) rules[lead] = {4, 0x80, 0xBF};
+  rules[0xE0].low = 0xA0;
+  rules[0xED].high = 0x9F;
+  rules[0xF0].low = 0x90;
+  rules[0xF4].high = 0x8F;
+  return rules;
+}
+
+constexpr std::array<LeadRule, 256> LEAD_RULES = lead_rules();
+
+// What stands for bytes that are not UTF-8: a character that is none, for the code.
+constexpr char32_t NOT_UTF8 = 0xFFFFFFFF;
+constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
+constexpr char32_t BYTE_ORDER_MARK = 0xFEFF;
+
+// The code of a well-formed character's bytes.
+char32_t code_of(const unsigned char* bytes, int length) {
+  if (length == 1) return bytes[0];
+  auto code = static_cast<char32_t>(bytes[0] & (0x7F >> length));
+  for (int i = 1; i < length; ++i) code = code << 6 | (bytes[i] & 0x3Fu);
+  return code;
+}
+
+// The characters groff's preconv writes as escapes of their own, which groff 1.22.4 to 1.24.1
+// read alike; preconv 1.22.4 writes the no-break space as \[u00A0] instead, a glyph that never
+// stretches, where the later ones write the unbreakable space that stretches as spaces do.
+struct OwnName {
+  char32_t code;
+  std::string_view name;
+};
+
+constexpr OwnName OWN_NAMES[] = {{0x00A0, "\\~"}, {0x00AD, "\\%"}};
+
+// Writes groff's name for a character outside ASCII: \[u201C], in four hex digits or more.
+void put_name(char32_t code) {
+  for (const OwnName& own : OWN_NAMES)
+    if (own.code == code) return put_text(own.name.data(), own.name.size());
+  if (code <= 0xFFFF) {
+    const GlyphName name = glyph_name(code);
+    return put_text(name.data(), name.size());
+  }
+  char name[10] = {'\\', '[', 'u'};
+  std::size_t size = 3;
+  for (int digit = code > 0xFFFFF ? 5 : 4; digit >= 0; --digit)
+    name[size++] = "0123456789ABCDEF"[code >> (4 * digit) & 0xF];
+  name[size++] = ']';
+  put_text(name, size);
+}
 
 // What is written for each letter, made once for the letter form in force by the same code that
 // writes the letter typed in VIQR, so that the two cannot differ.
@@ -61,20 +137,59 @@ void put_letter(int letter) {
   put_text(letter_texts[i].bytes, letter_texts[i].size);
 }
 
-// The bytes read for one letter, to be written back as they came if they make no letter: a base
-// of at most three bytes and two marks of two; a third mark spoils any letter.
+// The bytes read for one letter, to be written back if they make no letter: a base of at most
+// three bytes and two marks of two, a third mark spoiling any letter; or one other character.
 struct LetterBytes {
   unsigned char bytes[8];
   int size;
 };
 
 void keep(LetterBytes& r, int byte) { r.bytes[r.size++] = static_cast<unsigned char>(byte); }
+
+// Writes characters read whole, that make no letter: as they came, or in ASCII, by name.
 void put_as_read(const LetterBytes& r) {
   if (letter_form == LetterForm::Viqr) {
     for (int i = 0; i < r.size; ++i) put_viqr_byte(r.bytes[i]);
     return;
   }
-  put_text(reinterpret_cast<const char*>(r.bytes), static_cast<std::size_t>(r.size));
+  if (!writes_ascii())
+    return put_text(reinterpret_cast<const char*>(r.bytes), static_cast<std::size_t>(r.size));
+  for (int at = 0; at < r.size;) {
+    const int length = r.bytes[at] < 0x80 ? 1 : LEAD_RULES[r.bytes[at]].length;
+    if (length == 1)
+      put_byte(r.bytes[at]);
+    else
+      put_name(code_of(r.bytes + at, length));
+    at += length;
+  }
+}
+
+// Reads the rest of the character whose lead is read, and returns its code; or where the bytes
+// are not UTF-8, NOT_UTF8, having read the longest start of a character there is, at least the
+// lead, and no byte after it.
+char32_t read_character(LetterBytes& r) {
+  const LeadRule rule = LEAD_RULES[r.bytes[0]];
+  for (int i = 1; i < rule.length; ++i) {
+    const int next = peek_byte();
+    if (next < (i == 1 ? rule.low : 0x80) || next > (i == 1 ? rule.high : 0xBF)) return NOT_UTF8;
+    keep(r, take_byte());
+  }
+  return rule.length == 0 ? NOT_UTF8 : code_of(r.bytes, r.size);
+}
+
+// A character that is no letter: as it came or by name; bytes that are not UTF-8 as the
+// replacement character, with a warning.
+void put_other(const LetterBytes& r, char32_t code) {
+  if (!writes_ascii()) return put_as_read(r);
+  if (code != NOT_UTF8) return put_name(code);
+  put_name(REPLACEMENT_CHARACTER);
+  warn_not_utf8(r.bytes, static_cast<std::size_t>(r.size));
+}
+
+void read_other(int lead) {
+  LetterBytes r{{}, 0};
+  keep(r, lead);
+  put_other(r, read_character(r));
 }
 
 // Reads the run of combining marks after a base whose vowel carries a modifier and a tone
@@ -86,12 +201,12 @@ void letter_with_marks(LetterBytes& r, int vowel, int modifier, int tone) {
     take_byte();
     const char mark = combining_mark(lead, peek_byte());
     if (mark == 0) {
-      // A character that is not one of the marks ends the run; its lead goes after the letter.
+      // A character that is not one of the marks ends the run; it goes after the letter.
       if (modifier == 0 && tone == 0)
         put_as_read(r);
       else
         write_letter(vowel, modifier, tone);
-      return put_plain_byte(lead);
+      return read_other(lead);
     }
     keep(r, lead);
     keep(r, take_byte());
@@ -107,20 +222,11 @@ void letter_with_marks(LetterBytes& r, int vowel, int modifier, int tone) {
   put_letter(letter_of(vowel, modifier, tone));
 }
 
-// A character of two or three bytes: a letter, or bytes copied as they came.
+// A character from its lead: a letter, or another character.
 void letter_or_other(LetterBytes& r) {
-  const int lead = r.bytes[0];
-  const int length = lead >= 0xE0 ? 3 : 2;
-  for (int i = 1; i < length; ++i) {
-    const int next = peek_byte();
-    if (!is_continuation(next) || (lead == 0xE1 && i == 1 && next != 0xBA && next != 0xBB))
-      return put_as_read(r);
-    keep(r, take_byte());
-  }
-  char32_t code = static_cast<char32_t>(lead & (length == 3 ? 0x0F : 0x1F));
-  for (int i = 1; i < length; ++i) code = code << 6 | (r.bytes[i] & 0x3Fu);
+  const char32_t code = read_character(r);
   const int letter = letter_of_code(code);
-  if (letter < 0) return put_as_read(r);
+  if (letter < 0) return put_other(r, code);
   const Letter& l = LETTERS[static_cast<std::size_t>(letter)];
   // The crossed d is a letter by itself; a mark after it is not its own.
   if (l.modifier == '-') return put_letter(letter);
@@ -128,25 +234,30 @@ void letter_or_other(LetterBytes& r) {
 }
 
 // The bytes that may begin a letter: an ASCII vowel, and the leads of the precomposed letters,
-// U+00C0 to U+01BF and U+1EA0 to U+1EFF.
+// U+00C0 to U+01BF and U+1EA0 to U+1EFF; in ASCII, every byte from 0x80 is read as a character.
 enum Start : unsigned char { Other, Vowel, Lead };
 
-constexpr std::array<Start, 256> starts() {
+constexpr std::array<Start, 256> starts(bool every_character) {
   std::array<Start, 256> start{};
   for (const char c : VOWELS) start[static_cast<unsigned char>(c)] = Vowel;
   for (const int lead : {0xC3, 0xC4, 0xC5, 0xC6, 0xE1})
     start[static_cast<std::size_t>(lead)] = Lead;
+  for (std::size_t byte = 0x80; byte < 0x100 && every_character; ++byte) start[byte] = Lead;
   return start;
 }
 
-constexpr std::array<Start, 256> START = starts();
+constexpr std::array<Start, 256> START = starts(false);
+constexpr std::array<Start, 256> ASCII_START = starts(true);
+
+// The starts of turns for the output in force.
+const std::array<Start, 256>& turn_start() { return writes_ascii() ? ASCII_START : START; }
 
 } // namespace
 
 void scan_utf8_byte(int byte) {
   LetterBytes r{{}, 0};
   keep(r, byte);
-  switch (START[static_cast<unsigned char>(byte)]) {
+  switch (turn_start()[static_cast<unsigned char>(byte)]) {
   case Vowel: return letter_with_marks(r, byte, 0, 0);
   case Lead: return letter_or_other(r);
   case Other: return put_plain_byte(byte);
@@ -163,11 +274,12 @@ constexpr std::size_t WINDOW = 4096;
 constexpr std::size_t AHEAD = 16; // bytes past a window's last that its map looks at
 LetterChunk letter_chunks[WINDOW / CHUNK];
 
+bool is_continuation(int byte) { return (byte & 0xC0) == 0x80; }
 bool is_mark_lead(int byte) { return (byte | 1) == 0xCD; }
 
 // The map of a chunk's first bytes, one at a time, as the kernels make it of whole chunks.
 void map_letter_bytes(const unsigned char* from, std::size_t bytes, LetterChunk& m) {
-  m.keyed = m.threes = m.marked = 0;
+  m.keyed = m.threes = m.marked = m.high = 0;
   for (std::size_t b = 0; b < bytes; ++b) {
     const unsigned char* const at = from + b;
     const bool two = at[0] >= 0xC3 && at[0] <= 0xC6 && is_continuation(at[1]);
@@ -175,6 +287,7 @@ void map_letter_bytes(const unsigned char* from, std::size_t bytes, LetterChunk&
     const bool marked = (two && is_mark_lead(at[2])) || (three && is_mark_lead(at[3])) ||
                         (START[at[0]] == Vowel && is_mark_lead(at[1]));
     m.keyed |= std::uint64_t{(two || three) && !marked} << b;
+    m.high |= std::uint64_t{at[0] >= 0x80} << b;
     m.threes |= std::uint64_t{three} << b;
     m.marked |= std::uint64_t{marked} << b;
     m.keys[b] = static_cast<std::uint8_t>(three ? (at[1] & 1) << 6 | (at[2] & 0x3F)
@@ -190,8 +303,9 @@ void map_window(const unsigned char* from, std::size_t size) {
                      letter_chunks[chunk]);
 }
 
-// What each key reads as: its letter's text where it is short, or else the letter; for a key
-// that is no letter, its lead as it stands, for the rest to be copied.
+// What each key reads as, as the byte-by-byte path writes it: its letter's text where it is
+// short, or else the letter; for a key that is no letter, its character by name where the output
+// is ASCII, or else its lead as it stands, for the rest to be copied.
 struct KeyedLetter {
   char text[8];
   std::uint8_t size;
@@ -199,29 +313,41 @@ struct KeyedLetter {
   std::int16_t letter; // -1 for none
 };
 KeyedLetter keyed_letters[384];
-// Whether every letter's text is short enough for its key's record.
+// Whether every key's text is short enough for its record.
 bool short_letters;
 
 void prepare_keyed_letters() {
   short_letters = true;
+  AsideOutput aside;
   for (std::size_t key = 0; key < 384; ++key) {
-    const int letter =
-        letter_of_code(static_cast<char32_t>(key < 256 ? 0xC0 + key : 0x1E80 + key - 256));
+    const auto code = static_cast<char32_t>(key < 256 ? 0xC0 + key : 0x1E80 + key - 256);
+    const int letter = letter_of_code(code);
     KeyedLetter& k = keyed_letters[key];
-    k = {{static_cast<char>(key < 256 ? 0xC3 + (key >> 6) : 0xE1)}, 1, 1, -1};
-    if (letter < 0) continue;
-    const LetterText& text = letter_texts[static_cast<std::size_t>(letter)];
-    short_letters = short_letters && text.size <= sizeof k.text;
-    k = {{},
-         text.size,
-         static_cast<std::uint8_t>(key < 256 ? 2 : 3),
+    std::string bytes;
+    put_utf8(bytes, code);
+    if (letter < 0 && !writes_ascii()) {
+      k = {{bytes[0]}, 1, 1, -1};
+      continue;
+    }
+    std::string text;
+    if (letter >= 0) {
+      const LetterText& record = letter_texts[static_cast<std::size_t>(letter)];
+      text.assign(record.bytes, record.size);
+    } else {
+      LetterBytes r{{}, 0};
+      for (const char byte : bytes) keep(r, static_cast<unsigned char>(byte));
+      put_other(r, code);
+      text = aside.take();
+    }
+    short_letters = short_letters && text.size() <= sizeof k.text;
+    k = {{}, static_cast<std::uint8_t>(text.size()), static_cast<std::uint8_t>(bytes.size()),
          static_cast<std::int16_t>(letter)};
-    std::memcpy(k.text, text.bytes, std::min<std::size_t>(text.size, sizeof k.text));
+    std::memcpy(k.text, text.data(), std::min(text.size(), sizeof k.text));
   }
 }
 
-// A letter with combining marks, or what its bytes make: the byte-by-byte path reads it.
-[[gnu::noinline]] void take_marked(const unsigned char* start, const unsigned char*& plain,
+// A letter with combining marks, or another character: the byte-by-byte path reads it.
+[[gnu::noinline]] void take_byte_by_byte(const unsigned char* start, const unsigned char*& plain,
                                    char*& out) {
   out = copy_plain(out, plain, static_cast<std::size_t>(start - plain));
   output.pos = out;
@@ -242,15 +368,17 @@ void walk_window(const unsigned char* window, std::size_t size, const unsigned c
     const LetterChunk& m = letter_chunks[chunk];
     const unsigned char* const base = window + chunk * CHUNK;
     // Room for the plain bytes up to the chunk's end and a longest letter at each start.
-    if ((m.keyed | m.marked) != 0 && plain < base + CHUNK)
+    if ((m.keyed | m.marked | m.high) != 0 && plain < base + CHUNK)
       out = make_room(out, static_cast<std::size_t>(base + CHUNK - plain) + PLAIN_COPY +
                                CHUNK * sizeof(LetterText));
-    for (std::uint64_t map = m.keyed | m.marked; map != 0; map &= map - 1) {
+    // Where the output is ASCII, every other byte from 0x80 takes the byte-by-byte path too.
+    const std::uint64_t others = m.marked | (writes_ascii() ? m.high : 0);
+    for (std::uint64_t map = m.keyed | others; map != 0; map &= map - 1) {
       const auto at = static_cast<unsigned>(std::countr_zero(map));
       // The letter before read it, as one of its own bytes or one it found no letter in.
       if (base + at < plain) continue;
-      if ((m.marked >> at & 1) != 0) {
-        take_marked(base + at, plain, out);
+      if ((m.keyed >> at & 1) == 0) {
+        take_byte_by_byte(base + at, plain, out);
         continue;
       }
       const KeyedLetter& k = keyed_letters[m.keys[at] | (m.threes >> at & 1) << 8];
@@ -272,8 +400,8 @@ void walk_window(const unsigned char* window, std::size_t size, const unsigned c
 
 // Walks the block at hand from letter to letter, and returns where fewer than a map's worth of
 // bytes are left. A turn reads at most ten bytes: a base of three, two marks, and a third mark
-// that spoils the letter, or the lead of a character that is no mark; so a turn mapped here
-// never reads past the block.
+// that spoils the letter, or a character of two that is no mark; or another character, of up to
+// four bytes; so a turn mapped here never reads past the block.
 void walk_letters() {
   const unsigned char* const block_end = input.end;
   char* out = output.pos;
@@ -309,6 +437,14 @@ void scan_utf8_input() {
   }
   prepared = true;
   prepared_for = letter_form;
+  // A byte-order mark that starts the file says only that it is UTF-8: dropped, as preconv drops
+  // it.
+  if (writes_ascii() && peek_byte() == 0xEF) {
+    LetterBytes r{{}, 0};
+    keep(r, take_byte());
+    const char32_t code = read_character(r);
+    if (code != BYTE_ORDER_MARK) put_other(r, code);
+  }
   for (;;) {
     if (letter_texts_fit) walk_letters();
     const int byte = take_byte();

@@ -1,5 +1,6 @@
 // The scan loop for UTF-8 input: every ASCII byte is copied, troff's backslashes included, and a
-// Vietnamese letter in any normalization form is written as its VIQR spelling would be.
+// Vietnamese letter in any normalization form is written as its VIQR spelling would be; with
+// glyph names, every other character as groff's name for it, so that the output is ASCII.
 #pragma once
 
 namespace diaset {

@@ -63,7 +63,7 @@ void map_turns(const unsigned char* from, std::size_t chunks, std::uint64_t* map
 void map_letters(const unsigned char* from, std::size_t chunks, LetterChunk* maps) {
   for (std::size_t c = 0; c < chunks; ++c, from += CHUNK) {
     LetterChunk& m = maps[c];
-    m.keyed = m.threes = m.marked = 0;
+    m.keyed = m.threes = m.marked = m.high = 0;
     for (int part = 0; part < static_cast<int>(CHUNK); part += VECTOR_BYTES) {
       const unsigned char* const at = from + part;
       const Bytes b = load(at), second = load(at + 1), third = load(at + 2);
@@ -74,6 +74,7 @@ void map_letters(const unsigned char* from, std::size_t chunks, LetterChunk* map
       const Hits marked_three = three & pair_of(load(at + 3), 0xCD);
       m.keyed |= bits((two & ~marked_two) | (three & ~marked_three)) << part;
       m.threes |= bits(three) << part;
+      m.high |= bits(reinterpret_cast<Hits>(b) < 0) << part;
       m.marked |= bits((vowel(b) & pair_of(second, 0xCD)) | marked_two | marked_three) << part;
       const Bytes two_key = ((b + 1) & 3) << 6 | (second & 0x3F);
       const Bytes three_key = (second & 1) << 6 | (third & 0x3F);

@@ -22,6 +22,7 @@ struct LetterChunk {
   std::uint64_t keyed;      // a bit for each lead of a precomposed letter's bytes, read by its key
   std::uint64_t threes;     // of those, the leads of three bytes
   std::uint64_t marked;     // the starts of letters with combining marks
+  std::uint64_t high;       // every byte from 0x80
   std::uint8_t keys[CHUNK]; // the low eight bits of each keyed byte's key
 };
 

@@ -36,7 +36,8 @@ unsigned long long count_lines(const unsigned char* from, const unsigned char* t
 // A warning held until its file ends.
 struct Held {
   unsigned long long line;
-  bool escape; // advice on a backslash, which a UTF-8 file read as VIQR is not given
+  bool escape;   // advice on a backslash, which a UTF-8 file read as VIQR is not given
+  bool not_utf8; // of bytes the filter found not UTF-8, given after the line's others
   char text[240];
 };
 
@@ -46,6 +47,9 @@ struct FileWarnings {
   const Automaton* automaton;
   std::uint32_t state;
   bool utf8;
+  // Whether the filter tells of bytes that are not UTF-8, so that lines are counted to the end;
+  // false too between files, and for a file whose warnings were not started.
+  bool checks_utf8;
   // The lines: newlines before the block at hand, and from its start up to `counted`.
   unsigned long long lines_before;
   unsigned long long lines;
@@ -54,11 +58,16 @@ struct FileWarnings {
   // The last bytes before the block at hand, for what a warning quotes.
   unsigned char history[64];
   std::size_t history_size;
-  // The warnings held, in the order found: at most WARNING_LIMIT of each kind, and how many
-  // there were of each.
-  Held held[2 * WARNING_LIMIT];
+  // The warnings held, in the order found, each kind in line order: at most WARNING_LIMIT of
+  // each kind, and how many there were of each.
+  Held held[3 * WARNING_LIMIT];
   unsigned held_count;
-  unsigned long long others, escapes;
+  unsigned long long others, escapes, not_utf8;
+  // For the filter's warnings of bytes that are not UTF-8: the block's lines counted up to a
+  // place in it (none counted yet where it is nullptr), and the line of the last warning.
+  const unsigned char* told_at;
+  unsigned long long told_lines;
+  unsigned long long not_utf8_line;
   // The mode's warning: UTF-8 letters read as VIQR, or a VIQR word read as UTF-8.
   bool utf8_letters;
   unsigned long long utf8_line;
@@ -149,10 +158,11 @@ Spellings spellings(std::string_view viqr) {
   return s;
 }
 
-void hold(unsigned long long line, bool escape, const std::string& text) {
+void hold(unsigned long long line, bool escape, const std::string& text, bool not_utf8 = false) {
   Held& h = file.held[file.held_count++];
   h.line = line;
   h.escape = escape;
+  h.not_utf8 = not_utf8;
   std::snprintf(h.text, sizeof h.text, "%s", text.c_str());
 }
 
@@ -368,16 +378,18 @@ void write_warning(std::string& out, unsigned long long line, const char* text) 
 
 } // namespace
 
-void start_warnings(const char* name, bool utf8) {
+void start_warnings(const char* name, bool utf8, bool checks_utf8) {
   file.name = name;
   file.automaton = utf8 ? &UTF8_AUTOMATON : &VIQR_AUTOMATON;
   file.state = file.automaton->line_start;
   file.utf8 = utf8;
+  file.checks_utf8 = checks_utf8;
   file.lines_before = file.lines = 0;
   file.block = file.counted = nullptr;
   file.history_size = 0;
   file.held_count = 0;
-  file.others = file.escapes = 0;
+  file.others = file.escapes = file.not_utf8 = file.not_utf8_line = 0;
+  file.told_at = nullptr;
   file.utf8_letters = file.viqr_word = false;
   input.before_refill = block_ends;
 }
@@ -385,9 +397,14 @@ void start_warnings(const char* name, bool utf8) {
 void block_ends() {
   const unsigned char* const block = input.start;
   const auto size = static_cast<std::size_t>(input.end - input.start);
+  file.told_at = nullptr;
   // The block is read once: the filter may ask for more after the input's end.
   input.start = input.pos = input.end;
-  if (size == 0 || reading_done()) return;
+  if (size == 0) return;
+  if (reading_done()) {
+    if (file.checks_utf8) file.lines_before += count_lines(block, block + size);
+    return;
+  }
   file.block = file.counted = block;
   file.lines = 0;
   unsigned long long newlines = 0;
@@ -403,8 +420,42 @@ void block_ends() {
   file.block = nullptr;
 }
 
+void warn_not_utf8(const unsigned char* bytes, std::size_t size) {
+  if (!file.checks_utf8) return;
+  // The bytes hold no newline, and end in the block at hand or at its start: its lines are
+  // counted on from the last such bytes in it.
+  if (file.told_at == nullptr) {
+    file.told_at = input.start;
+    file.told_lines = 0;
+  }
+  file.told_lines += count_lines(file.told_at, input.pos);
+  file.told_at = input.pos;
+  const unsigned long long line = file.lines_before + file.told_lines + 1;
+  // One warning a line: a file in another encoding would have one for each letter.
+  if (line == file.not_utf8_line) return;
+  file.not_utf8_line = line;
+  if (file.not_utf8++ >= WARNING_LIMIT) return;
+  std::string text = size == 1 ? "byte" : "bytes";
+  for (std::size_t i = 0; i < size; ++i) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, " %02X", bytes[i]);
+    text += hex;
+  }
+  text += size == 1 ? " is" : " are";
+  hold(line, false,
+       text + " not UTF-8; such bytes on this line are written as \\[uFFFD]; convert a file in "
+              "another encoding to UTF-8 first (iconv -t UTF-8)",
+       true);
+}
+
 void finish_warnings() {
   input.before_refill = nullptr;
+  file.checks_utf8 = false;
+  // In line order, those of bytes that are not UTF-8, found as the filter reads, after the
+  // others of their line, found as each block ends.
+  std::stable_sort(file.held, file.held + file.held_count, [](const Held& a, const Held& b) {
+    return a.line != b.line ? a.line < b.line : a.not_utf8 < b.not_utf8;
+  });
   std::string out;
   const bool utf8_read_as_viqr = !file.utf8 && file.utf8_letters;
   if (utf8_read_as_viqr)
@@ -419,7 +470,8 @@ void finish_warnings() {
     write_warning(out, h.line, h.text);
     ++said;
   }
-  const unsigned long long all = file.others + (utf8_read_as_viqr ? 0 : file.escapes);
+  const unsigned long long all =
+      file.others + file.not_utf8 + (utf8_read_as_viqr ? 0 : file.escapes);
   if (all > said) {
     char text[120];
     std::snprintf(text, sizeof text, "diaset: %s: warning: %llu more warnings left unsaid\n",

@@ -23,11 +23,16 @@ extern BlockWriter warning_writer;
 
 inline constexpr unsigned WARNING_LIMIT = 100;
 
-// Starts the warnings of the named file, read as UTF-8 or as VIQR, from its first line.
-void start_warnings(const char* file, bool utf8);
+// Starts the warnings of the named file, read as UTF-8 or as VIQR, from its first line; with
+// checks_utf8, the filter tells of bytes that are not UTF-8 (below).
+void start_warnings(const char* file, bool utf8, bool checks_utf8);
 
 // Reads the block at hand for warnings, before it is replaced by the next.
 void block_ends();
+
+// Warns of bytes that are not UTF-8, just read by the filter, which ends no further on; nothing
+// where the file's warnings were not started with checks_utf8.
+void warn_not_utf8(const unsigned char* bytes, std::size_t size);
 
 // Gives the file's warnings, after the output written so far.
 void finish_warnings();
