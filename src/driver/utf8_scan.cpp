@@ -340,7 +340,9 @@ void prepare_keyed_letters() {
       text = aside.take();
     }
     short_letters = short_letters && text.size() <= sizeof k.text;
-    k = {{}, static_cast<std::uint8_t>(text.size()), static_cast<std::uint8_t>(bytes.size()),
+    k = {{},
+         static_cast<std::uint8_t>(text.size()),
+         static_cast<std::uint8_t>(bytes.size()),
          static_cast<std::int16_t>(letter)};
     std::memcpy(k.text, text.data(), std::min(text.size(), sizeof k.text));
   }
@@ -348,7 +350,7 @@ void prepare_keyed_letters() {
 
 // A letter with combining marks, or another character: the byte-by-byte path reads it.
 [[gnu::noinline]] void take_byte_by_byte(const unsigned char* start, const unsigned char*& plain,
-                                   char*& out) {
+                                         char*& out) {
   out = copy_plain(out, plain, static_cast<std::size_t>(start - plain));
   output.pos = out;
   input.pos = start + 1;
@@ -371,8 +373,10 @@ void walk_window(const unsigned char* window, std::size_t size, const unsigned c
     if ((m.keyed | m.marked | m.high) != 0 && plain < base + CHUNK)
       out = make_room(out, static_cast<std::size_t>(base + CHUNK - plain) + PLAIN_COPY +
                                CHUNK * sizeof(LetterText));
-    // Where the output is ASCII, every other byte from 0x80 takes the byte-by-byte path too.
-    const std::uint64_t others = m.marked | (writes_ascii() ? m.high : 0);
+    // Where the output is ASCII, every other byte from 0x80 takes the byte-by-byte path too,
+    // but for those of the keyed characters.
+    const std::uint64_t keyed_rest = m.keyed << 1 | (m.keyed & m.threes) << 2;
+    const std::uint64_t others = m.marked | (writes_ascii() ? m.high & ~keyed_rest : 0);
     for (std::uint64_t map = m.keyed | others; map != 0; map &= map - 1) {
       const auto at = static_cast<unsigned>(std::countr_zero(map));
       // The letter before read it, as one of its own bytes or one it found no letter in.
