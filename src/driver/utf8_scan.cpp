@@ -377,14 +377,7 @@ void walk_window(const unsigned char* window, std::size_t size, const unsigned c
     // but for those of the keyed characters.
     const std::uint64_t keyed_rest = m.keyed << 1 | (m.keyed & m.threes) << 2;
     const std::uint64_t others = m.marked | (writes_ascii() ? m.high & ~keyed_rest : 0);
-    for (std::uint64_t map = m.keyed | others; map != 0; map &= map - 1) {
-      const auto at = static_cast<unsigned>(std::countr_zero(map));
-      // The letter before read it, as one of its own bytes or one it found no letter in.
-      if (base + at < plain) continue;
-      if ((m.keyed >> at & 1) == 0) {
-        take_byte_by_byte(base + at, plain, out);
-        continue;
-      }
+    const auto write_keyed = [&](unsigned at) {
       const KeyedLetter& k = keyed_letters[m.keys[at] | (m.threes >> at & 1) << 8];
       out = copy_plain(out, plain, static_cast<std::size_t>(base + at - plain));
       if (SHORT || k.letter < 0) {
@@ -396,6 +389,24 @@ void walk_window(const unsigned char* window, std::size_t size, const unsigned c
       }
       out += k.size;
       plain = base + at + k.advance;
+    };
+    // A chunk of keyed characters alone, as Vietnamese text mostly is, takes a loop of its own:
+    // only the bytes a character before the chunk took are passed over.
+    if (others == 0) {
+      const std::uint64_t taken =
+          plain > base ? (std::uint64_t{1} << (plain - base)) - 1 : std::uint64_t{0};
+      for (std::uint64_t map = m.keyed & ~taken; map != 0; map &= map - 1)
+        write_keyed(static_cast<unsigned>(std::countr_zero(map)));
+      continue;
+    }
+    for (std::uint64_t map = m.keyed | others; map != 0; map &= map - 1) {
+      const auto at = static_cast<unsigned>(std::countr_zero(map));
+      // The letter before read it, as one of its own bytes or one it found no letter in.
+      if (base + at < plain) continue;
+      if ((m.keyed >> at & 1) == 0)
+        take_byte_by_byte(base + at, plain, out);
+      else
+        write_keyed(at);
     }
   }
   walked = plain;
