@@ -128,16 +128,18 @@ std::string load_word_list() {
     if (named == nullptr) return {};
     return "cannot read the word list " + name + ": " + std::strerror(errno);
   }
-  std::string line;
+  // The whole list at once, then a line at a time: a word, then flags after a slash. The
+  // first line, a count, is no word.
+  std::string text;
+  char chunk[64 * 1024];
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+    text.append(chunk, got);
   std::vector<std::uint64_t> keys;
-  for (int c; (c = std::getc(in)) != EOF;) {
-    if (c != '\n') {
-      line += static_cast<char>(c);
-      continue;
-    }
-    // A word, then flags after a slash: the list's first line, a count, is no word.
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = std::string_view(text).substr(at, end - at);
     if (const std::uint64_t key = key_of_line(line.substr(0, line.find('/')))) keys.push_back(key);
-    line.clear();
+    at = end + 1;
   }
   const bool failed = std::ferror(in) != 0;
   std::fclose(in);
