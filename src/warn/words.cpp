@@ -105,7 +105,8 @@ std::uint64_t key_of_line(std::string_view line) {
       return 0;
     }
     if (i + size > line.size()) return 0;
-    for (std::size_t k = 1; k < size; ++k) code = code << 6 | (line[i + k] & 0x3Fu);
+    for (std::size_t k = 1; k < size; ++k)
+      code = code << 6 | (static_cast<unsigned char>(line[i + k]) & 0x3Fu);
     const int letter = letter_of_code(code);
     if (letter < 0) return 0;
     p.add(LETTERS[static_cast<std::size_t>(letter)]);
