@@ -112,11 +112,17 @@ struct FileWarnings {
   Held held[KINDS * WARNING_LIMIT];
   unsigned held_count;
   unsigned long long found[KINDS];
-  // Where the automaton's events of the block at hand were, in order, for the word list's
-  // warnings not to repeat them; and a full stop or question mark that ended the last block,
-  // to be read with the byte after it.
+  // Where the automaton's events were, in order, for the word list's warnings not to repeat
+  // them: those of the block at hand, and of the bytes before it that a word may start in;
+  // and a full stop or question mark that ended the last block, to be read with the byte
+  // after it.
   std::vector<unsigned long long> events;
   bool stop_at_end;
+  // Whether the line the blocks before ended in has a troff comment; the last place of the
+  // block at hand asked about, and whether its line has one before it.
+  bool in_comment;
+  unsigned long long asked;
+  bool commented;
   // The mode's warning: UTF-8 letters read as VIQR, or a VIQR word read as UTF-8.
   bool utf8_letters;
   unsigned long long utf8_line;
@@ -582,18 +588,56 @@ bool taken_as_tone(const unsigned char* stop) {
   if (!is_vowel(vowel)) return false;
   // A vowel the input's backslash protects is itself, and takes no mark.
   std::size_t backslashes = 0;
-  while (byte_at(at - 1 - static_cast<std::ptrdiff_t>(backslashes)) == '\\') ++backslashes;
+  // (Counted within the bytes kept before every block, for the same answer wherever it ends.)
+  while (backslashes < 16 && byte_at(at - 1 - static_cast<std::ptrdiff_t>(backslashes)) == '\\')
+    ++backslashes;
   return backslashes % 2 == 0;
 }
 
-// Whether a place is inside a troff comment or escape: after \\" or \\# on its line, or right
-// after a backslash.
+// Whether a troff comment starts at a byte: its " or #, after a doubled backslash.
+bool comment_at(const unsigned char* at) {
+  return (*at == '"' || *at == '#') && byte_at(at - 1) == '\\' && byte_at(at - 2) == '\\';
+}
+
+// Whether a place in the block at hand is in a troff comment, which runs to the line's end; or
+// right after a backslash, in an escape's name. What was found for the last place asked about
+// is kept, so that the places of a long line are read once.
 bool in_troff(const unsigned char* start) {
-  const std::string line = line_before(start, 200);
-  if (line.find("\\\\\"") != std::string::npos || line.find("\\\\#") != std::string::npos)
-    return true;
-  return line.size() >= 1 &&
-         line.find('\\', line.size() >= 3 ? line.size() - 3 : 0) != std::string::npos;
+  const unsigned char* at = start - 1;
+  const bool kept = file.asked >= file.offset && file.asked <= offset_of(start);
+  const unsigned char* const known =
+      kept ? file.block + static_cast<std::ptrdiff_t>(file.asked - file.offset) : nullptr;
+  bool found = false;
+  for (;; --at) {
+    if (known != nullptr && at < known) {
+      found = file.commented;
+      break;
+    }
+    if (at < file.block) {
+      found = file.in_comment;
+      break;
+    }
+    if (*at == '\n') break;
+    if (comment_at(at)) {
+      found = true;
+      break;
+    }
+  }
+  file.asked = offset_of(start);
+  file.commented = found;
+  if (found) return true;
+  for (std::ptrdiff_t back = 1; back <= 3; ++back)
+    if (byte_at(start - back) == '\\') return true;
+  return false;
+}
+
+// Whether the line that the block at hand ends in has a comment so far.
+bool ends_in_comment(const unsigned char* block, std::size_t size) {
+  for (const unsigned char* at = block + size; at-- > block;) {
+    if (*at == '\n') return false;
+    if (comment_at(at)) return true;
+  }
+  return file.in_comment;
 }
 
 // Looks at a full stop or question mark that a space, a line's end or the file's end follows.
@@ -691,6 +735,14 @@ void find_unattested(const unsigned char* block, std::size_t size) {
     if (stop_after_vowel(looked_for, block[i - 1], block[i], block[i + 1]) != 0) look_up(block + i);
 }
 
+// Forgets the events before the bytes kept of the blocks before.
+void forget_events() {
+  const auto kept = std::lower_bound(
+      file.events.begin(), file.events.end(),
+      file.offset - std::min<unsigned long long>(file.offset, sizeof file.history));
+  file.events.erase(file.events.begin(), kept);
+}
+
 void write_warning(std::string& out, unsigned long long line, const char* text) {
   char head[64];
   std::snprintf(head, sizeof head, ":%llu: warning: ", line);
@@ -718,7 +770,8 @@ void start_warnings(const char* name, bool utf8) {
   std::fill(std::begin(file.found), std::end(file.found), 0);
   file.offset = 0;
   file.events.clear();
-  file.stop_at_end = false;
+  file.stop_at_end = file.in_comment = file.commented = false;
+  file.asked = ~0ULL;
   file.utf8_letters = file.viqr_word = false;
   input.before_refill = block_ends;
   if (const std::string trouble = load_word_list(); !trouble.empty()) {
@@ -736,10 +789,13 @@ void block_ends() {
   file.block = file.counted = block;
   file.lines = 0;
   unsigned long long newlines = 0;
-  file.events.clear();
+  forget_events();
   for (std::size_t done = 0; done < size; done += PART)
     newlines += read_part(block + done, std::min(PART, size - done));
-  if (!file.utf8 && have_word_list()) find_unattested(block, size);
+  if (!file.utf8 && have_word_list()) {
+    find_unattested(block, size);
+    file.in_comment = ends_in_comment(block, size);
+  }
   file.lines_before += newlines;
   file.offset += size;
   // The last bytes, for the next block's warnings to quote.
@@ -760,7 +816,7 @@ void file_ends() {
   const unsigned char& newline = after_end[2];
   file.block = file.counted = &newline;
   file.lines = 0;
-  file.events.clear();
+  forget_events();
   const Automaton& a = *file.automaton;
   const std::uint32_t state = a.next[file.state + a.classes[newline]];
   // A backslash that ends the file protects nothing, but no newline either.
