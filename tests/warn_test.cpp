@@ -129,6 +129,9 @@ TEST(Warnings, SentenceEndsTakenAsTonesAndMisplacedMarksGiveOneWarning) {
        stop_taken(1, "ddi.", "\xC4\x91\xE1\xBB\x8B", UNLISTED) +
            stop_taken(2, "vi.", "v\xE1\xBB\x8B", UNLISTED)},
       {"gi.\tgi.,\n", ""},
+      // Not in a troff comment, even one that starts a block before; after a font's escape, yes.
+      {".\\\\\" To^i ddi.\nx " + std::string(70000, 'x') + " \\\\\" ddi.\n\\\\fBddi. x\n",
+       stop_taken(3, "ddi.", "\xC4\x91\xE1\xBB\x8B", UNLISTED)},
       // The i of gi and the u of qu are the initial's: a tone on the vowel after is its place.
       {"gia` quay.\n", stop_taken(1, "quay.", "qua\xE1\xBB\xB5")},
       // A tone after the final consonant, but a full stop or question mark there ends a sentence.

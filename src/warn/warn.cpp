@@ -577,6 +577,14 @@ constexpr std::array<std::uint8_t, 256> BYTE_PARTS = byte_parts();
 int part_of(int b) { return b < 0 ? 0 : BYTE_PARTS[static_cast<std::size_t>(b)]; }
 bool is_vowel(int b) { return part_of(b) == VowelPart; }
 
+// Whether the input's backslash protects the byte at a place: an odd number of them before it,
+// counted within the bytes kept before every block, for the same answer wherever it ends.
+bool escaped(const unsigned char* at) {
+  std::ptrdiff_t backslashes = 0;
+  while (backslashes < 16 && byte_at(at - 1 - backslashes) == '\\') ++backslashes;
+  return backslashes % 2 == 1;
+}
+
 // Whether the filter takes the byte at a place, a full stop or question mark, as a vowel's tone.
 bool taken_as_tone(const unsigned char* stop) {
   int vowel = byte_at(stop - 1);
@@ -585,13 +593,8 @@ bool taken_as_tone(const unsigned char* stop) {
     if (letter_of(byte_at(stop - 2), vowel, 0) < 0) return false;
     vowel = byte_at(--at);
   }
-  if (!is_vowel(vowel)) return false;
   // A vowel the input's backslash protects is itself, and takes no mark.
-  std::size_t backslashes = 0;
-  // (Counted within the bytes kept before every block, for the same answer wherever it ends.)
-  while (backslashes < 16 && byte_at(at - 1 - static_cast<std::ptrdiff_t>(backslashes)) == '\\')
-    ++backslashes;
-  return backslashes % 2 == 0;
+  return is_vowel(vowel) && !escaped(at);
 }
 
 // Whether a troff comment starts at a byte: its " or #, after a doubled backslash.
@@ -599,10 +602,10 @@ bool comment_at(const unsigned char* at) {
   return (*at == '"' || *at == '#') && byte_at(at - 1) == '\\' && byte_at(at - 2) == '\\';
 }
 
-// Whether a place in the block at hand is in a troff comment, which runs to the line's end; or
-// right after a backslash, in an escape's name. What was found for the last place asked about
-// is kept, so that the places of a long line are read once.
-bool in_troff(const unsigned char* start) {
+// Whether a place in the block at hand is in a troff comment, which runs to the line's end.
+// What was found for the last place asked about is kept, so that the places of a long line are
+// read once.
+bool in_comment(const unsigned char* start) {
   const unsigned char* at = start - 1;
   const bool kept = file.asked >= file.offset && file.asked <= offset_of(start);
   const unsigned char* const known =
@@ -625,10 +628,16 @@ bool in_troff(const unsigned char* start) {
   }
   file.asked = offset_of(start);
   file.commented = found;
-  if (found) return true;
-  for (std::ptrdiff_t back = 1; back <= 3; ++back)
-    if (byte_at(start - back) == '\\') return true;
-  return false;
+  return found;
+}
+
+// Whether a spelling is one of the initials, in small or capital letters.
+bool is_initial(std::string_view consonants) {
+  return std::any_of(std::begin(INITIALS), std::end(INITIALS), [&](const Initial& i) {
+    return i.spelling.size() == consonants.size() &&
+           std::equal(consonants.begin(), consonants.end(), i.spelling.begin(),
+                      [](char c, char small) { return (c | 0x20) == small; });
+  });
 }
 
 // Whether the line that the block at hand ends in has a comment so far.
@@ -655,24 +664,33 @@ void look_up(const unsigned char* stop) {
     else if (part == 0 || !vowels)
       break;
   }
-  // A vowel alone, as a letter is named or shown (e?, a^.), is no word's slip.
-  if (stop - start >= MOST || part_of(kept ? byte_at(start) : *start) != ConsonantPart) return;
+  if (stop - start >= MOST) return;
   for (const unsigned char* at = start; at <= stop; ++at)
     syllable[size++] = static_cast<char>(kept ? byte_at(at) : *at);
-  if (word_list_has(std::string_view(syllable, size))) return;
+  // The initial: the longest of the consonants before the vowels that is one (in "\\fBddi.",
+  // the B is the name of troff's font). A vowel alone, as a letter is named or shown (e?, a^.),
+  // is no word's slip.
+  std::size_t initial = 0;
+  while (part_of(static_cast<unsigned char>(syllable[initial])) == ConsonantPart) ++initial;
+  std::size_t first = 0;
+  while (first < initial && !is_initial(std::string_view(syllable + first, initial - first)))
+    ++first;
+  if (first == initial) return;
+  const std::string_view spelled(syllable + first, size - first);
+  if (word_list_has(spelled)) return;
   if (!taken_as_tone(stop)) return;
-  const std::string word = word_before(stop + 1);
-  const unsigned char* const word_start = stop + 1 - word.size();
   // Each warning the automaton gave is at a byte of the word or the one after it.
+  const std::string word = word_before(stop + 1);
   const auto event =
-      std::lower_bound(file.events.begin(), file.events.end(), offset_of(word_start));
+      std::lower_bound(file.events.begin(), file.events.end(), offset_of(stop + 1 - word.size()));
   if (event != file.events.end() && *event <= offset_of(stop + 1)) return;
-  if (in_troff(word_start)) return;
+  const unsigned char* const from = stop + 1 - spelled.size();
+  if (in_comment(from) || escaped(from)) return;
   if (file.found[Unattested]++ < WARNING_LIMIT)
     hold(line_of(stop), stop + 1, false,
-         stop_text(word, (std::string("a syllable that the word list ") + word_list_name() +
-                          " does not have")
-                             .c_str()));
+         stop_text(std::string(spelled), (std::string("a syllable that the word list ") +
+                                          word_list_name() + " does not have")
+                                             .c_str()));
 }
 
 // The bytes looked for: small vowels, modifiers, the tones that end a sentence, and what
