@@ -719,6 +719,22 @@ struct StopBytes {
   }
 };
 
+// 1 where a full stop or a question mark is followed by a space or a newline; else 0.
+inline std::uint8_t ends_sentence(const StopBytes& s, unsigned char stop, unsigned char after) {
+  const std::uint8_t ends = (stop == s.stops[0]) | (stop == s.stops[1]);
+  const std::uint8_t space = (after == s.afters[0]) | (after == s.afters[1]);
+  return ends & space;
+}
+
+// The bytes a sentence's stop may have been read as the tone of: the vowels, either case, and
+// the modifiers.
+constexpr std::array<bool, 256> TONE_BEARERS = [] {
+  std::array<bool, 256> bearers{};
+  for (const std::string_view set : {VOWELS, MODIFIERS})
+    for (const char c : set) bearers[static_cast<unsigned char>(c)] = true;
+  return bearers;
+}();
+
 // 1 where a vowel or a modifier, a full stop or a question mark, and a space or a newline
 // follow each other; else 0.
 inline std::uint8_t stop_after_vowel(const StopBytes& s, int before, unsigned char stop,
@@ -749,15 +765,23 @@ void find_unattested(const unsigned char* block, std::size_t size) {
   // makes vector code of, and then eight places at once.
   constexpr std::size_t STRETCH = 64;
   for (; i + STRETCH + 1 <= size; i += STRETCH) {
+    // Only the stop and what follows it are compared in vector code: a full stop or question
+    // mark before a space or a line's end is rare enough that the byte before it is best
+    // tested at each one alone.
     std::uint8_t found[STRETCH];
-    for (std::size_t k = 0; k < STRETCH; ++k) {
-      found[k] = stop_after_vowel(looked_for, block[i + k - 1], block[i + k], block[i + k + 1]);
-    }
+    for (std::size_t k = 0; k < STRETCH; ++k)
+      found[k] = ends_sentence(looked_for, block[i + k], block[i + k + 1]);
+    // Eight places' bytes of 0 or 1 gather into eight bits by one multiplication, so that the
+    // places are found with no branch per group of eight, whose outcome is a coin toss here.
+    std::uint64_t places = 0;
     for (std::size_t k = 0; k < STRETCH; k += 8) {
       std::uint64_t eight;
       std::memcpy(&eight, found + k, 8);
-      for (; eight != 0; eight &= eight - 1)
-        look_up(block + i + k + static_cast<std::size_t>(std::countr_zero(eight) / 8));
+      places |= ((eight * 0x0102040810204080ULL) >> 56) << k;
+    }
+    for (; places != 0; places &= places - 1) {
+      const unsigned char* stop = block + i + static_cast<std::size_t>(std::countr_zero(places));
+      if (TONE_BEARERS[stop[-1]]) look_up(stop);
     }
   }
   for (; i + 1 < size; ++i)
