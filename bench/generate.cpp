@@ -7,6 +7,7 @@
 #include "letters/letters.hpp"
 #include "syllable/syllable.hpp"
 #include "utf8/utf8.hpp"
+#include "warn/words.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -50,7 +51,10 @@ bool is_vowel_or_modifier(char c) {
 }
 
 const diaset::WordAutomaton words = diaset::build_word_automaton();
+const std::string word_list_trouble = diaset::load_word_list();
 
+// A syllable the warnings take as one: the model spells it, and, where it ends in a full stop or
+// a question mark taken as its tone, as a sentence's last word would, the word list has it.
 bool is_syllable(std::string_view text) {
   std::size_t state = 1;
   for (const char c : text)
@@ -58,7 +62,10 @@ bool is_syllable(std::string_view text) {
       state =
           words.next[state * diaset::WORD_SYMBOLS +
                      static_cast<std::size_t>(diaset::WORD_SYMBOL[static_cast<unsigned char>(c)])];
-  return (words.ends[state] & diaset::Syllables) != 0;
+  if ((words.ends[state] & diaset::Syllables) == 0 ||
+      (words.ends[state] & diaset::MisplacedStop) != 0)
+    return false;
+  return (text.back() != '.' && text.back() != '?') || diaset::word_list_has(text);
 }
 
 void syllable(std::string& out, bool capital, bool shout) {
@@ -155,6 +162,8 @@ int main(int argc, char** argv) {
     std::fputs("usage: diaset_generate SIZE_BYTES FILE [SEED [utf8]]\n", stderr);
     return 2;
   }
+  if (!word_list_trouble.empty())
+    std::fprintf(stderr, "diaset_generate: %s\n", word_list_trouble.c_str());
   const std::size_t size = std::strtoull(argv[1], nullptr, 10);
   state = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
   const bool in_utf8 = argc > 4 && std::string_view(argv[4]) == "utf8";

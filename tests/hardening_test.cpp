@@ -32,7 +32,8 @@ TEST(Hardening, EndsAtOnceWhenTheReaderGoesAway) {
 TEST(Hardening, ReportsUnreadableInputAmongGoodFiles) {
   const Scratch s;
   s.write("good", "dd");
-  const Outcome r = s.run("mkdir folder && $DIASET folder good /dev/null folder good");
+  // With no warnings: "dd" alone is a slip.
+  const Outcome r = s.run("mkdir folder && $DIASET -q folder good /dev/null folder good");
   const std::string bar = R"(d\h'-0.30m'\v'-0.35m'\z\(hy\v'0.35m'\h'0.30m')";
   EXPECT_EQ(r.out, bar + bar);
   EXPECT_EQ(r.err, "Cannot read file folder\nCannot read file folder\n");

@@ -156,7 +156,9 @@ std::string slips() {
                                "address ",    "run dd(1) ", "README.md ",
                                "O'Reilly's ", "\\h'0.5i' ", "\n.Dd x\n",
                                "\\fB ",       "\\(em ",     "MA~SO^'U+'NGDU.NG ",
-                               "Vie^.t ",     "ba''o. ",    "\\\\(a. \\\\*[ddi] "};
+                               "Vie^.t ",     "ba''o. ",    "\\\\(a. \\\\*[ddi] ",
+                               "nhau. ",      "ddi.\n",     "Nguye^n~ ",
+                               "\\\\e. ",     "ge^-ri ge^ "};
   std::string text;
   for (std::size_t i = 0; i < 120; ++i)
     text +=
@@ -207,7 +209,8 @@ TEST(Replay, EveryKernelAndBlockSizeWarnsAlike) {
   // Every kind of warning is among them.
   const std::string warned = render_warned(slips(), 1);
   for (const char* kind : {"a second tone mark", "which is no Vietnamese word", "number's unit",
-                           "request's name", "the backslash protects nothing", "left unsaid"})
+                           "request's name", "the backslash protects nothing", "left unsaid",
+                           "if the full stop is meant literally", "to set it on the vowel"})
     EXPECT_NE(warned.find(kind), std::string::npos) << kind;
 }
 

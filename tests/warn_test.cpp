@@ -1,11 +1,14 @@
 // Warnings for likely mistakes: each on standard error with its file and line, and nothing else
 // changed.
+#include "letters/letters.hpp"
 #include "run.hpp"
 #include "syllable/syllable.hpp"
+#include "utf8/utf8.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -37,20 +40,34 @@ const std::string ESCAPE_NAME = "a mark or a crossed d in a troff escape's name"
 const std::string UTF8_IN_VIQR =
     "this reads as UTF-8 Vietnamese, not VIQR; read UTF-8 input with diaset -u";
 
+std::string stop_taken(int line, const std::string& typed, const std::string& read,
+                       const std::string& what = "which is no Vietnamese word") {
+  const char stop = typed.back();
+  return warning(line, "\"" + typed + "\" reads as \"" + read + "\", " + what + "; write \"" +
+                           typed.substr(0, typed.size() - 1) + "\\" + stop + "\" if the " +
+                           (stop == '.' ? "full stop" : "question mark") + " is meant literally");
+}
+
+// A word list of a few syllables, in UTF-8 as Debian's is, some with a slash and flags.
+const std::string WORDS = "8\nh\xE1\xBB\x8D\nch\xE1\xBB\x8B/A\nTh\xE1\xBB\x8B\nho\xC3\xA1\n"
+                          "thu\xE1\xBB\xB5\n\xC4\x91i\nqu\xE1\xBB\xB5\n\xE1\xBB\x9F/B\n";
+const std::string UNLISTED = "a syllable that the word list words does not have";
+
 struct Case {
   std::string input;
   std::string warnings;
 };
 
-// Runs each case as a file of its own, with and without -q: the warnings are as given, and
-// the output and the status are the same either way.
+// Runs each case as a file of its own, with and without -q, with the word list above: the
+// warnings are as given, and the output and the status are the same either way.
 void expect_warnings(const Case* cases, std::size_t count, const std::string& options) {
   const Scratch s;
+  s.write("words", WORDS);
   for (std::size_t i = 0; i < count; ++i) {
     const Case& c = cases[i];
     s.write("in", c.input);
-    const Outcome warned = s.run("$DIASET " + options + " in");
-    const Outcome quiet = s.run("$DIASET -q " + options + " in");
+    const Outcome warned = s.run("DIASET_WORDS=words $DIASET " + options + " in");
+    const Outcome quiet = s.run("DIASET_WORDS=words $DIASET -q " + options + " in");
     EXPECT_EQ(warned.err, c.warnings) << c.input;
     EXPECT_EQ(quiet.err, "") << c.input;
     EXPECT_EQ(warned.out, quiet.out) << c.input;
@@ -97,18 +114,62 @@ TEST(Warnings, EachSlipGivesOneWarning) {
   expect_warnings(cases, std::size(cases), "");
 }
 
+// A full stop or a question mark that a vowel took as its tone where its rhyme has none, or that
+// makes a syllable no word of the list has; a tone after a final consonant; marks in the name of
+// troff's \e; and the pieces of transliterations.
+TEST(Warnings, SentenceEndsTakenAsTonesAndMisplacedMarksGiveOneWarning) {
+  const Case cases[] = {
+      {"Chu'ng ta ye^u nhau.\n", stop_taken(1, "nhau.", "nha\xE1\xBB\xA5")},
+      {"DDa^y la` nha` to^i.\n", stop_taken(1, "to^i.", "t\xC3\xB4\xE1\xBB\x8B")},
+      {"x\nAnh ddi dda^u?\n", stop_taken(2, "dda^u?", "\xC4\x91\xC3\xA2\xE1\xBB\xA7")},
+      {"No' o+? Ha` Tay. Kho+i.\n",
+       stop_taken(1, "Tay.", "Ta\xE1\xBB\xB5") + stop_taken(1, "Kho+i.", "Kh\xC6\xA1\xE1\xBB\x8B")},
+      // Only the list knows: at a space, a line's end and the file's end, and not after one.
+      {"To^i muo^'n ddi. HO. chi.\nthi. vi.",
+       stop_taken(1, "ddi.", "\xC4\x91\xE1\xBB\x8B", UNLISTED) +
+           stop_taken(2, "vi.", "v\xE1\xBB\x8B", UNLISTED)},
+      {"gi.\tgi.,\n", ""},
+      // Not in a troff comment, even one that starts a block before; after a font's escape, yes.
+      {".\\\\\" To^i ddi.\nx " + std::string(70000, 'x') + " \\\\\" ddi.\n\\\\fBddi. x\n",
+       stop_taken(3, "ddi.", "\xC4\x91\xE1\xBB\x8B", UNLISTED)},
+      // The i of gi and the u of qu are the initial's: a tone on the vowel after is its place.
+      {"gia` quay.\n", stop_taken(1, "quay.", "qua\xE1\xBB\xB5")},
+      // A tone after the final consonant, but a full stop or question mark there ends a sentence.
+      {"Nguye^n~ tha^n' hoan`, tha^n. tha^n?\n",
+       warning(1, "\"Nguye^n~\" reads as \"Nguy\xC3\xAAn~\", a tone after the final consonant; "
+                  "write \"Nguye^~n\" to set it on the vowel") +
+           warning(1, "\"tha^n'\" reads as \"th\xC3\xA2n'\", a tone after the final consonant; "
+                      "write \"tha^'n\" to set it on the vowel")},
+      // troff's \e: a mark after it breaks it; protected, the mark is no slip.
+      {"\\\\e. \\\\e^ \\\\e\\. \\\\e\\( \\\\(ga.\n",
+       no_word(1, "\\\\e.", "\\\\\xE1\xBA\xB9", "\\\\e\\.", ESCAPE_NAME) +
+           no_word(1, "\\\\e^", "\\\\\xC3\xAA", "\\\\e\\^", ESCAPE_NAME) +
+           no_word(1, "\\\\(ga.", "\\\\(g\xE1\xBA\xA1", "\\\\(ga\\.", ESCAPE_NAME)},
+      // Transliterations may break the native rules; a slip inside one is still one.
+      {"An-ge^-ri, Che^-dd, ge^-la\nge^ a-ge^'x\n",
+       no_word(2, "ge^", "g\xC3\xAA", "ge\\^") +
+           no_word(2, "ge^'x", "g\xE1\xBA\xBFx", "ge\\^\\'x")},
+  };
+  expect_warnings(cases, std::size(cases), "");
+}
+
 TEST(Warnings, ValidTextGivesNone) {
   const Case cases[] = {
       // Escapes that protect, one tone to a syllable, doubled backslashes.
       {"ba'o\\. Ta.i sao\\? a\\' a^\\' \\dd \\\\fB \\\\(em .\\\\\" x.\n", ""},
-      {"ca'ch vie^'t. Ngu+o+`i ta ddi. Nguye^~n Va(n Thu+o+`ng, Khuye^'n, tho+`i, qua^`n.\n", ""},
+      {"ca'ch vie^'t. Ngu+o+`i ta ddi\\. Nguye^~n Va(n Thu+o+`ng, Khuye^'n, tho+`i, qua^`n.\n", ""},
       // Marks after a vowel that took its tone: quotes, and sentences with no space after them.
       {"``ca'' 'Ha`'. no'.Tha^'y chu+a?Ro^`i\n", ""},
       // Syllables run together in capitals, and across changes of case.
-      {"MA~SO^'U+'NGDU.NG DDIE^`UKHIE^?N TU+`KHO'A ma'y o+?o+~a la^`n(ma(.\n", ""},
+      {"MA~SO^'U+'NGDU.NG DDIE^`UKHIE^?N TU+`KHO'A ma'y o+?o+~a la^`n(ma(.c\n", ""},
       {"%sDDa^y TIE^`N_TO^'ab Vie^.tNam\n", ""},
       // Loanwords with hyphens, abbreviations, the letter named.
       {"O^-xtra^y-li-a, Ma't-xco+-va, ra-ddi-o^, ki-lo^-me't; tbi`nh, DD.SO^', TDD; chu+~ dd:\n",
+       ""},
+      // A full stop or question mark that is the tone where the rhyme has it, in both places
+      // where usage differs; escaped ones; and one after a vowel that took its tone.
+      {"Nguye^~n Thi. Minh Khai\\. Ho. ddi ho.c. Ca'm o+n chi..\nho'a hoa'. thu?y thuy. ho`e hoe`\n"
+       "Ho'a\\? Thuy. quy' quy. gia` gi`. Ddi dda^u\\? nhau\\. e? o^.\nHo.",
        ""},
       // troff: requests, escapes with names, comments, numbers without marks.
       {".TH VI^E.T 1\n.B Tie^'ng\n\\\\fBVie^.t\\\\fP \\\\f(BIna`y\\\\fP \\\\[u1EC7] \\\\*[Lq]\n"
@@ -170,13 +231,69 @@ TEST(Warnings, TheExamplesAndTheCorpusGiveNone) {
   EXPECT_EQ(r.err, "");
   r = s.run("$DIASET -u '" + std::string(DIASET_SOURCE_DIR) + "/examples/sample.utf8' >/dev/null");
   EXPECT_EQ(r.err, "");
-  // Real Vietnamese text, where the tree has it beside it.
-  const std::string corpus = std::string(DIASET_SOURCE_DIR) + "/../shared/corpus/messages.";
+  // Real Vietnamese text, where the tree, or the tree of its worktrees, has it beside it: with
+  // the installed word list, and without one.
+  std::string corpus = std::string(DIASET_SOURCE_DIR) + "/../shared/corpus/messages.";
+  if (read_file(corpus + "viqr").empty())
+    corpus = std::string(DIASET_SOURCE_DIR) + "/../../shared/corpus/messages.";
   if (read_file(corpus + "viqr").empty()) GTEST_SKIP() << "no corpus beside the tree";
-  r = s.run("$DIASET '" + corpus + "viqr' >/dev/null && $DIASET -u '" + corpus +
-            "utf8' >/dev/null");
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.status, 0);
+  for (const char* words : {"", "DIASET_WORDS= "}) {
+    r = s.run(std::string(words) + "$DIASET '" + corpus + "viqr' >/dev/null && " + words +
+              "$DIASET -u '" + corpus + "utf8' >/dev/null");
+    EXPECT_EQ(r.err, "") << words;
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+// UTF-8 troff source as VIQR, by the letter table: each Vietnamese letter as its spelling, and
+// a backslash before each byte the filter would otherwise take (a mark after a vowel, a d after
+// a d, a backslash).
+std::string to_viqr(std::string_view utf8) {
+  std::string viqr;
+  char last = 0; // the last byte written: a vowel or a d that the next byte might join
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t size = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t code = size == 1 ? lead : lead & (0x3Fu >> (size - 1));
+    for (std::size_t k = 1; k < size && i + k < utf8.size(); ++k)
+      code = code << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+    const int letter = size > 1 ? diaset::letter_of_code(code) : -1;
+    if (letter >= 0) {
+      const diaset::Letter& l = diaset::LETTERS[static_cast<std::size_t>(letter)];
+      viqr += diaset::viqr_spelling(l);
+      last = l.modifier == '-' ? 0 : 'a';
+    } else {
+      const char c = utf8[i];
+      const bool taken = (diaset::MARKS.find(c) != std::string_view::npos && last == 'a') ||
+                         ((c | 0x20) == 'd' && last == 'd') || c == '\\';
+      if (taken) viqr += '\\';
+      viqr.append(utf8.substr(i, size));
+      last = diaset::VOWELS.find(c) != std::string_view::npos ? 'a'
+             : (c | 0x20) == 'd' && !taken                    ? 'd'
+                                                              : 0;
+    }
+    i += size;
+  }
+  return viqr;
+}
+
+TEST(Warnings, DebiansVietnameseManPagesInVIQRGiveNone) {
+  const Scratch s;
+  const Outcome pages = s.run("ls /usr/share/man/vi/man*/*.gz 2>/dev/null");
+  if (pages.out.empty()) GTEST_SKIP() << "no Vietnamese man pages";
+  std::string names;
+  for (std::size_t at = 0, end; (end = pages.out.find('\n', at)) != std::string::npos;
+       at = end + 1) {
+    const std::string page = pages.out.substr(at, end - at);
+    const std::string name = "page" + std::to_string(at);
+    s.write(name, to_viqr(s.run("zcat '" + page + "'").out));
+    names += " " + name;
+  }
+  for (const char* words : {"", "DIASET_WORDS= "}) {
+    const Outcome r = s.run(std::string(words) + "$DIASET" + names + " >/dev/null");
+    EXPECT_EQ(r.err, "") << words;
+    EXPECT_EQ(r.status, 0);
+  }
 }
 
 TEST(Warnings, CountLinesAcrossReadBlocksAndFromOneInEachFile) {
@@ -253,6 +370,19 @@ TEST(Syllables, TheModelTakesVietnameseAndNotItsLookalikes) {
   for (const char* bad : {"ce", "ki'x", "a'ddress", "e.g", "dd", "o'r", "sparse."})
     EXPECT_FALSE((ends(bad) & diaset::Syllables) != 0) << bad;
   EXPECT_TRUE((ends("dd") & diaset::Abbreviated) != 0);
+  // A full stop or question mark read as a tone where the syllable's vowels have none, though
+  // two syllables spell it (nha and u.), is known for a slip; where they have one, it is not.
+  for (const char* misplaced :
+       {"nhau.", "to^i.", "dda^u?", "Tay.", "Kho+i.", "khuya.", "quay.", "ngu+o+i.", "ddie^."})
+    EXPECT_TRUE((ends(misplaced) & diaset::MisplacedStop) != 0) << misplaced;
+  for (const char* placed : {"hoa.", "ho.a", "thuy.", "thu.y", "hoe.", "qua.", "gia.", "quy.",
+                             "tie^.n", "ba'o.", "ddi."})
+    EXPECT_EQ(ends(placed) & (diaset::Syllables | diaset::MisplacedStop), diaset::Syllables)
+        << placed;
+  // A tone after the final consonant of a syllable that has none.
+  for (const char* trailing : {"Nguye^n~", "tha^n'", "hoang`"})
+    EXPECT_TRUE((ends(trailing) & diaset::ToneAfterFinal) != 0) << trailing;
+  EXPECT_FALSE((ends("ha`n'") & diaset::ToneAfterFinal) != 0);
 }
 
 } // namespace

@@ -8,6 +8,11 @@ namespace diaset {
 
 namespace {
 
+// The tones that are no punctuation, and so are a slip after a final consonant.
+constexpr std::string_view FINAL_TONES = "'`~";
+// The tones that double as a sentence's end.
+constexpr std::string_view SENTENCE_ENDS = ".?";
+
 // A nondeterministic automaton: tries of the spellings, joined by empty moves.
 struct Nfa {
   struct Node {
@@ -78,13 +83,20 @@ std::vector<std::string> spellings_of(const Rhyme& rhyme) {
   return spellings;
 }
 
+bool is_vowel(char c) { return VOWELS.find(c) != std::string_view::npos; }
+
 bool takes(Takes t, std::string_view rhyme) {
   const char first = rhyme[0];
+  const std::size_t second = rhyme.find_first_not_of(TONES, 1);
   switch (t) {
   case Takes::Any: return true;
   case Takes::Back: return first != 'e' && first != 'i' && first != 'y';
   case Takes::Front: return first == 'e' || first == 'i';
-  case Takes::G: return first != 'e' && first != 'y';
+  // The i of gi before another vowel belongs to the initial (gia, giu): g and a rhyme that
+  // starts with "ia" or "iu" are the same letters, with the tone's place read wrongly.
+  case Takes::G:
+    return first != 'e' && first != 'y' &&
+           !(first == 'i' && second != std::string_view::npos && is_vowel(rhyme[second]));
   case Takes::Gi: return first != 'i';
   case Takes::Qu: return first != 'u';
   }
@@ -98,42 +110,108 @@ struct Spelling {
   int word, native;
 };
 
-Spelling spelling() {
-  Spelling s;
-  s.word = s.nfa.add();
-  s.native = s.nfa.add();
-  const int end = s.nfa.add();
-  s.nfa.nodes[static_cast<std::size_t>(end)].end = Syllables;
-  // One trie of rhymes for each kind of initial.
-  std::map<Takes, int> rhyme_roots;
-  for (const Takes t : {Takes::Any, Takes::Back, Takes::Front, Takes::G, Takes::Gi, Takes::Qu}) {
-    const int root = s.nfa.add();
-    rhyme_roots[t] = root;
+class SpellingBuilder {
+public:
+  Spelling build() {
+    s_.word = s_.nfa.add();
+    s_.native = s_.nfa.add();
+    end_ = s_.nfa.add();
+    node(end_).end = Syllables;
+    final_toned_ = s_.nfa.add();
+    node(final_toned_).end = ToneAfterFinal;
+    misplaced_ = s_.nfa.add();
+    node(misplaced_).end = MisplacedStop;
+    for (const Takes t : {Takes::Any, Takes::Back, Takes::Front, Takes::G, Takes::Gi, Takes::Qu})
+      rhyme_roots_[t] = rhymes([t](const std::string& text) { return takes(t, text); });
+    initials(s_.native, rhyme_roots_[Takes::Any]);
+    node(end_).empty.push_back(s_.native);
+    abbreviations();
+    return std::move(s_);
+  }
+
+private:
+  Spelling s_;
+  int end_ = 0, final_toned_ = 0, misplaced_ = 0;
+  std::map<Takes, int> rhyme_roots_;
+
+  Nfa::Node& node(int n) { return s_.nfa.nodes[static_cast<std::size_t>(n)]; }
+
+  // A trie of the rhymes' spellings that pass a test; returns its root.
+  template <typename Test> int rhymes(const Test& test) {
+    const int root = s_.nfa.add();
     for (const Rhyme& rhyme : RHYMES)
       for (const std::string& text : spellings_of(rhyme)) {
-        if (!takes(t, text)) continue;
-        const int leaf = s.nfa.spell(root, text);
-        s.nfa.nodes[static_cast<std::size_t>(leaf)].empty.push_back(end);
+        if (!test(text)) continue;
+        const int leaf = s_.nfa.spell(root, text);
+        node(leaf).empty.push_back(end_);
+        // A tone typed after the final consonant of a syllable that has none.
+        if (text.find_first_of(TONES) == std::string::npos && !is_vowel(text.back()))
+          for (const char tone : FINAL_TONES)
+            node(s_.nfa.spell(leaf, std::string(1, tone))).empty.push_back(final_toned_);
       }
+    // A full stop or a question mark read as a tone where the rhyme has none, after the vowels
+    // of the syllable so far: nhau. reads so, though nha and u. spell two syllables.
+    for (const Rhyme& rhyme : RHYMES) {
+      const std::string vowels = toned(rhyme.vowels, -1, 0);
+      if (!test(vowels)) continue;
+      for (std::size_t size = 2; size <= vowels.size(); ++size) {
+        if (tone_ends_run(vowels.substr(0, size))) continue;
+        const int stop = s_.nfa.add();
+        for (const char tone : SENTENCE_ENDS)
+          node(s_.nfa.spell(stop, std::string(1, tone))).empty.push_back(misplaced_);
+        node(s_.nfa.spell(root, vowels.substr(0, size))).empty.push_back(stop);
+      }
+    }
+    return root;
   }
-  for (const Initial& initial : INITIALS) {
-    const int at = s.nfa.spell(s.native, initial.spelling);
-    s.nfa.nodes[static_cast<std::size_t>(at)].empty.push_back(rhyme_roots[initial.takes]);
+
+  // The initials from a node, each to the rhymes it takes; none, to the rhymes given.
+  void initials(int from, int no_initial) {
+    for (const Initial& initial : INITIALS) {
+      const int at = s_.nfa.spell(from, initial.spelling);
+      node(at).empty.push_back(initial.spelling.empty() ? no_initial : rhyme_roots_[initial.takes]);
+    }
   }
-  s.nfa.nodes[static_cast<std::size_t>(end)].empty.push_back(s.native);
+
   // A word starts with syllables, or with consonants as CONSONANTS says.
-  const int one = s.nfa.add(), more = s.nfa.add();
-  s.nfa.nodes[static_cast<std::size_t>(more)].end = Syllables;
-  s.nfa.nodes[static_cast<std::size_t>(one)].end = Abbreviated;
+  void abbreviations() {
+    const int one = s_.nfa.add(), more = s_.nfa.add();
+    node(more).end = Syllables;
+    node(one).end = Abbreviated;
+    for (const std::string_view c : CONSONANTS)
+      for (const auto& [from, to] : {std::pair{s_.word, one}, {one, more}, {more, more}})
+        node(s_.nfa.spell(from, c)).empty.push_back(to);
+    node(s_.word).empty.push_back(s_.native);
+    // The syllable after an abbreviating consonant has an initial of its own.
+    for (const Initial& initial : INITIALS)
+      if (!initial.spelling.empty())
+        node(s_.nfa.spell(one, initial.spelling)).empty.push_back(rhyme_roots_[initial.takes]);
+  }
+};
+
+Spelling spelling() { return SpellingBuilder().build(); }
+
+// One syllable of a transliteration, whose initial the native spelling would not write before
+// its rhyme, or a consonant alone.
+Spelling loan_spelling() {
+  Spelling s;
+  s.word = s.nfa.add();
+  const int end = s.nfa.add();
+  s.nfa.nodes[static_cast<std::size_t>(end)].end = Loan;
+  for (const Initial& initial : INITIALS) {
+    if (std::find(std::begin(LOAN_INITIALS), std::end(LOAN_INITIALS), initial.spelling) ==
+        std::end(LOAN_INITIALS))
+      continue;
+    const int root = s.nfa.add();
+    s.nfa.nodes[static_cast<std::size_t>(s.nfa.spell(s.word, initial.spelling))].empty.push_back(
+        root);
+    for (const Rhyme& rhyme : RHYMES)
+      for (const std::string& text : spellings_of(rhyme))
+        if (!takes(initial.takes, text))
+          s.nfa.nodes[static_cast<std::size_t>(s.nfa.spell(root, text))].empty.push_back(end);
+  }
   for (const std::string_view c : CONSONANTS)
-    for (const auto& [from, to] : {std::pair{s.word, one}, {one, more}, {more, more}})
-      s.nfa.nodes[static_cast<std::size_t>(s.nfa.spell(from, c))].empty.push_back(to);
-  s.nfa.nodes[static_cast<std::size_t>(s.word)].empty.push_back(s.native);
-  // The syllable after an abbreviating consonant has an initial of its own.
-  for (const Initial& initial : INITIALS)
-    if (!initial.spelling.empty())
-      s.nfa.nodes[static_cast<std::size_t>(s.nfa.spell(one, initial.spelling))].empty.push_back(
-          rhyme_roots[initial.takes]);
+    s.nfa.nodes[static_cast<std::size_t>(s.nfa.spell(s.word, c))].empty.push_back(end);
   return s;
 }
 
@@ -187,8 +265,16 @@ WordAutomaton minimized(const WordAutomaton& a) {
 
 } // namespace
 
-WordAutomaton build_word_automaton() {
-  const Spelling s = spelling();
+bool tone_ends_run(std::string_view run) {
+  return std::any_of(std::begin(RHYMES), std::end(RHYMES), [&](const Rhyme& rhyme) {
+    return !rhyme.finals.starts_with('-') && rhyme.vowels.ends_with('*') &&
+           toned(rhyme.vowels, -1, 0) == run;
+  });
+}
+
+namespace {
+
+WordAutomaton determinized(const Spelling& s) {
   const Nfa& nfa = s.nfa;
   std::map<Subset, std::uint16_t> ids;
   std::vector<Subset> sets;
@@ -220,6 +306,12 @@ WordAutomaton build_word_automaton() {
   a.states = sets.size();
   return minimized(a);
 }
+
+} // namespace
+
+WordAutomaton build_word_automaton() { return determinized(spelling()); }
+
+WordAutomaton build_loan_automaton() { return determinized(loan_spelling()); }
 
 } // namespace diaset
 

@@ -55,12 +55,14 @@ inline constexpr Initial INITIALS[] = {
 };
 
 // The rhymes over the plain vowels, with a * where the tone may stand: after the vowel it sits
-// on, as VIQR types it. Where two stand, either is written (hòa and hoà, thủy and thuỷ). Each
-// vowel may carry any modifier the letter table gives it: real text mistypes modifiers far more
-// often than it needs them told apart, and what this catches, English and troff read as VIQR,
-// shows in its consonants and its runs of vowels. Each rhyme names the finals it takes besides
-// none ("-" first where it must have one). The tone a final allows is not checked either: real
-// text writes "kêt" for "kết".
+// on, as VIQR types it. Where two stand, either is written (hòa and hoà, thủy and thuỷ). A tone
+// on another vowel makes no syllable; a full stop or a question mark taken so as the tone of a
+// rhyme's last vowel (nhaụ, tôị, đâủ) is known for a slip even where two syllables would spell
+// it (nha and ụ): see MisplacedStop. Each vowel may carry any modifier the letter table gives it:
+// real text mistypes modifiers far more often than it needs them told apart, and what this catches,
+// English and troff read as VIQR, shows in its consonants and its runs of vowels. Each rhyme names
+// the finals it takes besides none ("-" first where it must have one). The tone a final allows is
+// not checked either: real text writes "kêt" for "kết".
 struct Rhyme {
   std::string_view vowels;
   std::string_view finals;
@@ -120,6 +122,10 @@ inline constexpr std::string_view CONSONANTS[] = {"b", "c", "dd", "f", "g", "h",
                                                   "k", "l", "m",  "n", "p", "q", "r",
                                                   "s", "t", "v",  "w", "x", "z"};
 
+// The initials that transliterations write before any rhyme, in a piece joined by hyphens to
+// the syllables around it: An-ge^-ri. Such a piece may also be a consonant alone: Che^-dd.
+inline constexpr std::string_view LOAN_INITIALS[] = {"g"};
+
 // A deterministic automaton over word symbols that accepts a run of one or more valid
 // syllables. State 0 is dead: no run of syllables begins so; state 1 is where a word starts.
 struct WordAutomaton {
@@ -128,11 +134,26 @@ struct WordAutomaton {
   std::vector<std::uint8_t> ends;  // by state: a WordEnd
 };
 
-// Where a word may end: after syllables, or after one consonant that abbreviates a syllable, or
-// is named as a letter, where punctuation follows (DD.SO^', chu+~ dd:).
-enum WordEnd : std::uint8_t { Syllables = 1, Abbreviated = 2 };
+// Where a word may end, or what it is where it ends.
+enum WordEnd : std::uint8_t {
+  Syllables = 1,      // after syllables
+  Abbreviated = 2,    // after one consonant that abbreviates a syllable, or is named as a
+                      // letter, where punctuation follows (DD.SO^', chu+~ dd:)
+  ToneAfterFinal = 4, // a slip: a syllable with its tone after its final consonant (Nguye^n~)
+  Loan = 8,           // a piece of a transliteration (An-ge^-ri, Che^-dd): see LOAN_INITIALS
+  MisplacedStop = 16, // a slip: a full stop or a question mark taken as a tone where the
+                      // syllable's vowels have none (nhau., though nha and u. are syllables)
+};
 
 WordAutomaton build_word_automaton();
+
+// The same for one piece of a word joined to others by hyphens that only a transliteration
+// spells: ends Loan.
+WordAutomaton build_loan_automaton();
+
+// Whether a run of vowels that ends its syllable may take the tone on its last vowel: "oa"
+// (hoạ) and "uy" (thuỵ) may, "au" (nhaụ) and "oi" (tôị) may not.
+bool tone_ends_run(std::string_view run);
 
 } // namespace diaset
 

@@ -30,6 +30,7 @@ enum Mode : std::uint8_t {
   TroffPair,    // a name of two bytes follows: \(em
   TroffOne,     // the second of them
   TroffBracket, // a name up to "]": \[u1EC7]
+  TroffAfter,   // after a name's last byte, which the filter may make a letter with the next
   Comment,      // a troff comment, to the line's end
   Lead2,        // UTF-8: after the lead of a letter of two bytes
   Lead3,        // after the lead of one of three
@@ -51,7 +52,8 @@ enum Pending : std::uint8_t {
   VowelI,
   Modified,
   Toned,
-  Untaken, // a mark the vowel before it could not take
+  Untaken,  // a mark the vowel before it could not take
+  Trailing, // a tone after the final consonant of a syllable that has none
   OneD,
   CrossedD
 };
@@ -100,6 +102,9 @@ constexpr std::string_view SENTENCE_ENDS = ".?";
 // What may follow a consonant that stands alone for a syllable, or is named as a letter:
 // "DD.SO^'", "chu+~ dd:".
 constexpr std::string_view ABBREVIATION_ENDS = "._:,";
+// The tones that a syllable with no tone may have typed after its final consonant by mistake;
+// a full stop and a question mark there are punctuation.
+constexpr std::string_view FINAL_TONES = "'`~";
 // Troff's escapes that take a name after them.
 constexpr std::string_view NAMED_ESCAPES = "fFsSnNmMgGkKvVyY*$";
 
@@ -153,10 +158,12 @@ private:
     case TroffName:
       if (b == '(') return {at(TroffPair)};
       if (b == '[') return {at(TroffBracket)};
-      return fresh(r, Plain, b == '\\' || b == '\n' || b >= 0x80 ? b : ' ');
+      if (b == '\\' || b == '\n' || b >= 0x80) return fresh(r, Plain, b);
+      return name_ends(b);
     case TroffPair:
     case TroffOne:
     case TroffBracket: return escape_name(r, b);
+    case TroffAfter: return after_name(r, b);
     case Comment: return {at(b == '\n' ? LineStart : Comment)};
     case Lead2:
     case Lead3b:
@@ -200,12 +207,28 @@ private:
     if (r.mode == TroffBracket && b == ']') return {at(Mid)};
     const bool made =
         r.mode != TroffPair && (r.flags & Warned) == 0 && takes(r.pending, b) && !utf8_;
-    if (r.mode == TroffOne) return {at(Mid), made ? InEscapeName : NoEvent};
+    if (r.mode == TroffOne) return made ? Step{at(Mid), InEscapeName} : name_ends(b);
     Reading n = at(r.mode == TroffPair ? TroffOne : TroffBracket);
     n.pending = pending_of(b);
     n.flags = r.flags & Warned;
     if (made) n.flags |= Warned;
     return {n, made ? InEscapeName : NoEvent};
+  }
+
+  // The last byte of an escape's name: the filter may make a letter of it and the next byte.
+  Step name_ends(int b) const {
+    const Pending p = pending_of(b);
+    if (utf8_ || (base_of(p) == 0 && p != OneD)) return {at(Mid)};
+    Reading n = at(TroffAfter);
+    n.pending = p;
+    return {n};
+  }
+
+  // The byte after an escape's name: a mark its last byte takes, or a d after a d, breaks the
+  // name; anything else is read as it stands, a backslash protecting what a vowel would take.
+  Step after_name(const Reading& r, int b) const {
+    if (takes(r.pending, b)) return {at(Mid), InEscapeName};
+    return fresh(at(Mid), base_of(r.pending) != 0 ? Protecting : Plain, b);
   }
 
   // Whether the filter makes one letter of a byte and the one before it: a vowel and a mark it
@@ -286,6 +309,18 @@ private:
       }
       return {w, event};
     }
+    if (r.pending == Consonant && in(FINAL_TONES, b) && tracks_runs() &&
+        (r.flags & (Marked | Warned | PieceFailed)) == Marked &&
+        (words_.ends[follow(r.word, b)] & ToneAfterFinal) != 0) {
+      w.pending = Trailing;
+      return {w};
+    }
+    // After the tone, the word ends as if the tone were not its own, as the filter reads it.
+    if (r.pending == Trailing) {
+      Step s = fresh(at(Mid, Protecting), Protecting, b);
+      if (!is_letter(b) && !in(MARKS, b)) s.event = FinalTone;
+      return s;
+    }
     // A mark its vowel cannot take, as in "ba''o.", is written as it stands; a letter straight
     // after it makes the word one that no syllables spell. A full stop or a question mark there
     // ends a sentence, and a run of vowels with a second tone has its own warning.
@@ -326,14 +361,22 @@ private:
       if (!r.told && (r.flags & Strong) != 0 && accepts(r.word, b)) event = ViqrWord;
     } else if ((r.flags & SecondTaken) != 0) {
       event = SecondTone;
-    } else if ((r.flags & Warned) == 0 &&
-               ((r.flags & PieceFailed) != 0 || ((r.flags & Marked) != 0 && !accepts(r.word, b)))) {
-      event = NoWord;
+    } else if ((r.flags & Warned) == 0) {
+      event = word_event(r, b);
     }
     const Before before = r.pending == Consonant ? Plain : Protecting;
     Step s = fresh(r, before, b);
     s.event = event;
     return s;
+  }
+
+  // What a word that ends before a byte is warned of, if anything. A full stop or a question
+  // mark taken as a tone where the syllable's vowels have none was most likely meant to end a
+  // sentence.
+  Event word_event(const Reading& r, int b) const {
+    if ((r.flags & PieceFailed) != 0) return NoWord;
+    if ((r.flags & Marked) != 0 && !accepts(r.word, b)) return NoWord;
+    return (words_.ends[r.word] & MisplacedStop) != 0 && tracks_runs() ? StopTaken : NoEvent;
   }
 
   Step escape(const Reading& r, int b) const {
@@ -356,7 +399,7 @@ private:
     // A backslash here is the input's own escape; read as UTF-8, troff's escaped backslash.
     if (b == '\\') return {utf8_ ? at(Mid) : at(Escape, Protecting)};
     if (b >= 0x80) return fresh(r, Plain, b);
-    return {at(Mid)};
+    return name_ends(b);
   }
 };
 

@@ -16,6 +16,9 @@ namespace diaset {
 enum Event : std::uint8_t {
   NoEvent,
   NoWord,         // a word with a letter made from marks, or a crossed d, that no syllables make
+  StopTaken,      // a word whose last vowel took "." or "?" as a tone where its rhyme has none:
+                  // "nhau.", "to^i."
+  FinalTone,      // a tone typed after the final consonant of a syllable that has none: "tha^n'"
   SecondTone,     // a second tone in one run of vowels that doubles as punctuation: "ba'o."
   AfterNumber,    // a vowel that took a mark right after a digit: "0.5i'"
   InRequestName,  // a crossed d in the name of a request or macro: ".Dd"
@@ -53,6 +56,15 @@ struct Automaton {
 // For VIQR input, and for UTF-8 input read with -u.
 extern const Automaton VIQR_AUTOMATON;
 extern const Automaton UTF8_AUTOMATON;
+
+// The automaton of a piece of a word joined to others by hyphens that only a transliteration
+// spells (An-ge^-ri, Che^-dd), as the syllable model builds it: a word that no syllables make is
+// read again with it where a hyphen joins it. By state * WORD_SYMBOLS + symbol, from state 1.
+struct LoanAutomaton {
+  const std::uint16_t* next;
+  const std::uint8_t* ends;
+};
+extern const LoanAutomaton LOAN_AUTOMATON;
 
 // The automaton as built, for the tool that writes it into the filter's source.
 struct BuiltAutomaton {

@@ -1,6 +1,7 @@
 // Writes the warnings' automata as C++ source, for the filter to be built with:
 //
 //   diaset_tables FILE
+#include "syllable/syllable.hpp"
 #include "warn/automaton.hpp"
 
 #include <cstdio>
@@ -23,6 +24,17 @@ bool write_automaton(std::FILE* out, const char* name, const diaset::BuiltAutoma
   return true;
 }
 
+// The transliterations' automaton, for the warnings to read a hyphened piece again with.
+void write_loan(std::FILE* out) {
+  const diaset::WordAutomaton loan = diaset::build_loan_automaton();
+  std::fputs("const std::uint16_t loan_next[] = {", out);
+  for (std::size_t i = 0; i < loan.next.size(); ++i)
+    std::fprintf(out, "%s%u,", i % 16 == 0 ? "\n" : "", loan.next[i]);
+  std::fputs("};\nconst std::uint8_t loan_ends[] = {", out);
+  for (const auto e : loan.ends) std::fprintf(out, "%u,", e);
+  std::fputs("};\n", out);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -41,7 +53,9 @@ int main(int argc, char** argv) {
              "#include \"warn/automaton.hpp\"\n\nnamespace diaset {\n\nnamespace {\n",
              out);
   bool ok = write_automaton(out, "viqr", viqr) && write_automaton(out, "utf8", utf8);
+  write_loan(out);
   std::fputs("} // namespace\n\n", out);
+  std::fputs("const LoanAutomaton LOAN_AUTOMATON{loan_next, loan_ends};\n", out);
   for (const auto& [name, a] : {std::pair{"viqr", &viqr}, {"utf8", &utf8}})
     std::fprintf(out, "const Automaton %s_AUTOMATON{%s_classes, %s_next, %s_events, %u, %u, %u};\n",
                  name[0] == 'v' ? "VIQR" : "UTF8", name, name, name, a->row_size, a->line_start,

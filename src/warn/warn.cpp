@@ -3,15 +3,19 @@
 #include "kernel/kernel.hpp"
 #include "letters/letters.hpp"
 #include "stream/input.hpp"
+#include "syllable/syllable.hpp"
 #include "utf8/utf8.hpp"
 #include "warn/automaton.hpp"
+#include "warn/words.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace diaset {
 
@@ -36,10 +40,14 @@ unsigned long long count_lines(const unsigned char* from, const unsigned char* t
 // A warning held until its file ends.
 struct Held {
   unsigned long long line;
-  bool escape;   // advice on a backslash, which a UTF-8 file read as VIQR is not given
-  bool not_utf8; // of bytes the filter found not UTF-8, given after the line's others
+  unsigned long long offset; // where in the file it was found, for the order they are given in
+  bool escape;               // advice on a backslash, which a UTF-8 file read as VIQR is not given
+  bool not_utf8;             // of bytes the filter found not UTF-8, given after the line's others
   char text[240];
 };
+
+// The kinds of warning, each held up to WARNING_LIMIT times.
+enum Kind { Other, Escape, Unattested, NotUtf8, KINDS };
 
 // What is known of the file at hand.
 struct FileWarnings {
@@ -58,16 +66,28 @@ struct FileWarnings {
   // The last bytes before the block at hand, for what a warning quotes.
   unsigned char history[64];
   std::size_t history_size;
-  // The warnings held, in the order found, each kind in line order: at most WARNING_LIMIT of
-  // each kind, and how many there were of each.
-  Held held[3 * WARNING_LIMIT];
+  // The bytes before the block at hand.
+  unsigned long long offset;
+  // The warnings held: at most WARNING_LIMIT of each kind, and how many there were of each.
+  Held held[KINDS * WARNING_LIMIT];
   unsigned held_count;
-  unsigned long long others, escapes, not_utf8;
+  unsigned long long found[KINDS];
   // For the filter's warnings of bytes that are not UTF-8: the block's lines counted up to a
   // place in it (none counted yet where it is nullptr), and the line of the last warning.
   const unsigned char* told_at;
   unsigned long long told_lines;
   unsigned long long not_utf8_line;
+  // Where the automaton's events were, in order, for the word list's warnings not to repeat
+  // them: those of the block at hand, and of the bytes before it that a word may start in;
+  // and a full stop or question mark that ended the last block, to be read with the byte
+  // after it.
+  std::vector<unsigned long long> events;
+  bool stop_at_end;
+  // Whether the line the blocks before ended in has a troff comment; the last place of the
+  // block at hand asked about, and whether its line has one before it.
+  bool in_comment;
+  unsigned long long asked;
+  bool commented;
   // The mode's warning: UTF-8 letters read as VIQR, or a VIQR word read as UTF-8.
   bool utf8_letters;
   unsigned long long utf8_line;
@@ -158,9 +178,15 @@ Spellings spellings(std::string_view viqr) {
   return s;
 }
 
-void hold(unsigned long long line, bool escape, const std::string& text, bool not_utf8 = false) {
+unsigned long long offset_of(const unsigned char* at) {
+  return file.offset + static_cast<unsigned long long>(at - file.block);
+}
+
+void hold(unsigned long long line, unsigned long long offset, bool escape, const std::string& text,
+          bool not_utf8 = false) {
   Held& h = file.held[file.held_count++];
   h.line = line;
+  h.offset = offset;
   h.escape = escape;
   h.not_utf8 = not_utf8;
   std::snprintf(h.text, sizeof h.text, "%s", text.c_str());
@@ -215,10 +241,32 @@ bool utf8_letter(const unsigned char* last) {
          letter_of_code(static_cast<char32_t>(0x1000 | (lead & 0x3F) << 6 | (second & 0x3F))) >= 0;
 }
 
+// The word with its last mark written literally: a full stop or a question mark meant as
+// punctuation.
+std::string stop_text(const std::string& typed, const char* what) {
+  const char stop = typed.back();
+  return quoted(typed) + " reads as " + quoted(spellings(typed).read) + ", " + what + "; write " +
+         quoted(typed.substr(0, typed.size() - 1) + '\\' + stop) + " if the " +
+         (stop == '.' ? "full stop" : "question mark") + " is meant literally";
+}
+
+// A tone typed after a syllable's final consonant, and the spelling that puts it on the vowel
+// before: every rhyme with a final has its tone on its last vowel.
+std::string final_tone_text(const std::string& typed) {
+  std::string moved = typed.substr(0, typed.size() - 1);
+  std::size_t vowel = moved.find_last_of(VOWELS);
+  while (vowel + 1 < moved.size() && MODIFIERS.find(moved[vowel + 1]) != std::string::npos) ++vowel;
+  moved.insert(vowel + 1, 1, typed.back());
+  return quoted(typed) + " reads as " + quoted(spellings(typed).read) +
+         ", a tone after the final consonant; write " + quoted(moved) + " to set it on the vowel";
+}
+
 // A warning's text, for an event at a byte of the block at hand.
 std::string warning_text(Event event, const unsigned char* at) {
   switch (event) {
   case NoWord: return read_as(word_before(at), "which is no Vietnamese word");
+  case StopTaken: return stop_text(word_before(at), "which is no Vietnamese word");
+  case FinalTone: return final_tone_text(word_before(at));
   case SecondTone:
     return "a second tone mark in one word: " + quoted(word_before(at)) + "; write \\" +
            static_cast<char>(byte_at(at - 1)) + " for a literal mark";
@@ -228,6 +276,24 @@ std::string warning_text(Event event, const unsigned char* at) {
     return read_as(escape_before(at + 1), "a mark or a crossed d in a troff escape's name");
   default: return escape_text(*at);
   }
+}
+
+// Whether a word that no syllables make, ending before a place, is a piece of a transliteration
+// joined by a hyphen to the word before or after it.
+bool loan_piece(const unsigned char* end) {
+  const std::string word = word_before(end);
+  const unsigned char* const start = end - word.size();
+  const int before = byte_at(start - 1);
+  const bool joined = byte_at(end) == '-' || (before == '-' && is_letter(byte_at(start - 2))) ||
+                      (before == '-' && is_mark(byte_at(start - 2)));
+  if (!joined) return false;
+  std::size_t state = 1;
+  for (const char c : word) {
+    const std::int8_t symbol = WORD_SYMBOL[static_cast<unsigned char>(c)];
+    if (symbol >= 0)
+      state = LOAN_AUTOMATON.next[state * WORD_SYMBOLS + static_cast<std::size_t>(symbol)];
+  }
+  return (LOAN_AUTOMATON.ends[state] & Loan) != 0;
 }
 
 // What an event at a byte of the block at hand means. Past the limit a warning is only counted,
@@ -249,11 +315,15 @@ void take_event(Event event, const unsigned char* at) {
                   "%s reads as VIQR, not UTF-8; read VIQR input without -u",
                   quoted(word_before(at)).c_str());
     return;
+  case NoWord:
+    if (loan_piece(at)) return;
+    break;
   default: break;
   }
   const bool escape = event == NeedlessEscape;
-  if ((escape ? file.escapes++ : file.others++) < WARNING_LIMIT)
-    hold(line_of(at - 1), escape, warning_text(event, at));
+  if (file.block != nullptr) file.events.push_back(offset_of(at));
+  if (file.found[escape ? Escape : Other]++ < WARNING_LIMIT)
+    hold(line_of(at - 1), offset_of(at), escape, warning_text(event, at));
 }
 
 // Read as UTF-8, a file with UTF-8 letters needs nothing more.
@@ -366,6 +436,240 @@ std::size_t read_part(const unsigned char* part, std::size_t size) {
   return newlines;
 }
 
+// The word list's part: a word whose last vowel took a full stop or a question mark as its tone,
+// before a space, a line's end or the file's end, whose syllable the list does not have, as
+// "ddi." ("đị"). A full stop or a question mark after a vowel is common in real text ("Ho.",
+// "dde^?"), so each is looked at here as cheaply as can be, and only one the list lacks is read
+// for the rest: that the filter took it as a tone, outside troff's comments and escapes, and
+// that the automaton did not warn of the word already.
+
+bool is_stop(int b) { return b == '.' || b == '?'; }
+
+// What each byte is to a syllable, looked at backwards from its tone.
+enum Part : std::uint8_t { VowelPart = 1, ModifierPart = 2, ConsonantPart = 4 };
+constexpr std::array<std::uint8_t, 256> byte_parts() {
+  std::array<std::uint8_t, 256> parts{};
+  for (int c = 'a'; c <= 'z'; ++c) {
+    parts[static_cast<std::size_t>(c)] = ConsonantPart;
+    parts[static_cast<std::size_t>(c - 0x20)] = ConsonantPart;
+  }
+  for (const char c : VOWELS) parts[static_cast<unsigned char>(c)] = VowelPart;
+  for (const char c : MODIFIERS) parts[static_cast<unsigned char>(c)] = ModifierPart;
+  return parts;
+}
+constexpr std::array<std::uint8_t, 256> BYTE_PARTS = byte_parts();
+
+int part_of(int b) { return b < 0 ? 0 : BYTE_PARTS[static_cast<std::size_t>(b)]; }
+bool is_vowel(int b) { return part_of(b) == VowelPart; }
+
+// Whether the input's backslash protects the byte at a place: an odd number of them before it,
+// counted within the bytes kept before every block, for the same answer wherever it ends.
+bool escaped(const unsigned char* at) {
+  std::ptrdiff_t backslashes = 0;
+  while (backslashes < 16 && byte_at(at - 1 - backslashes) == '\\') ++backslashes;
+  return backslashes % 2 == 1;
+}
+
+// Whether the filter takes the byte at a place, a full stop or question mark, as a vowel's tone.
+bool taken_as_tone(const unsigned char* stop) {
+  int vowel = byte_at(stop - 1);
+  const unsigned char* at = stop - 1;
+  if (vowel > 0 && MODIFIERS.find(static_cast<char>(vowel)) != std::string_view::npos) {
+    if (letter_of(byte_at(stop - 2), vowel, 0) < 0) return false;
+    vowel = byte_at(--at);
+  }
+  // A vowel the input's backslash protects is itself, and takes no mark.
+  return is_vowel(vowel) && !escaped(at);
+}
+
+// Whether a troff comment starts at a byte: its " or #, after a doubled backslash.
+bool comment_at(const unsigned char* at) {
+  return (*at == '"' || *at == '#') && byte_at(at - 1) == '\\' && byte_at(at - 2) == '\\';
+}
+
+// Whether a place in the block at hand is in a troff comment, which runs to the line's end.
+// What was found for the last place asked about is kept, so that the places of a long line are
+// read once.
+bool in_comment(const unsigned char* start) {
+  const unsigned char* at = start - 1;
+  const bool kept = file.asked >= file.offset && file.asked <= offset_of(start);
+  const unsigned char* const known =
+      kept ? file.block + static_cast<std::ptrdiff_t>(file.asked - file.offset) : nullptr;
+  bool found = false;
+  for (;; --at) {
+    if (known != nullptr && at < known) {
+      found = file.commented;
+      break;
+    }
+    if (at < file.block) {
+      found = file.in_comment;
+      break;
+    }
+    if (*at == '\n') break;
+    if (comment_at(at)) {
+      found = true;
+      break;
+    }
+  }
+  file.asked = offset_of(start);
+  file.commented = found;
+  return found;
+}
+
+// Whether a spelling is one of the initials, in small or capital letters.
+bool is_initial(std::string_view consonants) {
+  return std::any_of(std::begin(INITIALS), std::end(INITIALS), [&](const Initial& i) {
+    return i.spelling.size() == consonants.size() &&
+           std::equal(consonants.begin(), consonants.end(), i.spelling.begin(),
+                      [](char c, char small) { return (c | 0x20) == small; });
+  });
+}
+
+// Whether the line that the block at hand ends in has a comment so far.
+bool ends_in_comment(const unsigned char* block, std::size_t size) {
+  for (const unsigned char* at = block + size; at-- > block;) {
+    if (*at == '\n') return false;
+    if (comment_at(at)) return true;
+  }
+  return file.in_comment;
+}
+
+// Looks at a full stop or question mark that a space, a line's end or the file's end follows.
+void look_up(const unsigned char* stop) {
+  // The last syllable: its vowels, with their modifiers, and the consonants before them.
+  constexpr std::ptrdiff_t MOST = 15;
+  char syllable[MOST + 1];
+  std::size_t size = 0;
+  const bool kept = stop - file.block < MOST;
+  const unsigned char* start = stop;
+  for (bool vowels = true; stop - start < MOST; --start) {
+    const int part = kept ? part_of(byte_at(start - 1)) : BYTE_PARTS[start[-1]];
+    if (part == ConsonantPart)
+      vowels = false;
+    else if (part == 0 || !vowels)
+      break;
+  }
+  if (stop - start >= MOST) return;
+  for (const unsigned char* at = start; at <= stop; ++at)
+    syllable[size++] = static_cast<char>(kept ? byte_at(at) : *at);
+  // The initial: the longest of the consonants before the vowels that is one (in "\\fBddi.",
+  // the B is the name of troff's font). A vowel alone, as a letter is named or shown (e?, a^.),
+  // is no word's slip.
+  std::size_t initial = 0;
+  while (part_of(static_cast<unsigned char>(syllable[initial])) == ConsonantPart) ++initial;
+  std::size_t first = 0;
+  while (first < initial && !is_initial(std::string_view(syllable + first, initial - first)))
+    ++first;
+  if (first == initial) return;
+  const std::string_view spelled(syllable + first, size - first);
+  if (word_list_has(spelled)) return;
+  if (!taken_as_tone(stop)) return;
+  // Each warning the automaton gave is at a byte of the word or the one after it.
+  const std::string word = word_before(stop + 1);
+  const auto event =
+      std::lower_bound(file.events.begin(), file.events.end(), offset_of(stop + 1 - word.size()));
+  if (event != file.events.end() && *event <= offset_of(stop + 1)) return;
+  const unsigned char* const from = stop + 1 - spelled.size();
+  if (in_comment(from) || escaped(from)) return;
+  if (file.found[Unattested]++ < WARNING_LIMIT)
+    hold(line_of(stop), offset_of(stop + 1), false,
+         stop_text(std::string(spelled), (std::string("a syllable that the word list ") +
+                                          word_list_name() + " does not have")
+                                             .c_str()));
+}
+
+// The bytes looked for: small vowels, modifiers, the tones that end a sentence, and what
+// follows them. Each is hidden from the optimizer, so that it compares each byte with each in
+// vector code, rather than make tests of bits of them, a byte at a time.
+struct StopBytes {
+  unsigned char vowels[6] = {'a', 'e', 'i', 'o', 'u', 'y'}, modifiers[3] = {'^', '+', '('},
+                stops[2] = {'.', '?'}, afters[2] = {' ', '\n'};
+
+  StopBytes() {
+    for (unsigned char& c : vowels) asm("" : "+r"(c));
+    for (unsigned char& c : modifiers) asm("" : "+r"(c));
+    for (unsigned char& c : stops) asm("" : "+r"(c));
+    for (unsigned char& c : afters) asm("" : "+r"(c));
+  }
+};
+
+// 1 where a full stop or a question mark is followed by a space or a newline; else 0.
+inline std::uint8_t ends_sentence(const StopBytes& s, unsigned char stop, unsigned char after) {
+  const std::uint8_t ends = (stop == s.stops[0]) | (stop == s.stops[1]);
+  const std::uint8_t space = (after == s.afters[0]) | (after == s.afters[1]);
+  return ends & space;
+}
+
+// The bytes a sentence's stop may have been read as the tone of: the vowels, either case, and
+// the modifiers.
+constexpr std::array<bool, 256> TONE_BEARERS = [] {
+  std::array<bool, 256> bearers{};
+  for (const std::string_view set : {VOWELS, MODIFIERS})
+    for (const char c : set) bearers[static_cast<unsigned char>(c)] = true;
+  return bearers;
+}();
+
+// 1 where a vowel or a modifier, a full stop or a question mark, and a space or a newline
+// follow each other; else 0.
+inline std::uint8_t stop_after_vowel(const StopBytes& s, int before, unsigned char stop,
+                                     unsigned char after) {
+  const auto b = static_cast<std::uint8_t>(before), small = static_cast<std::uint8_t>(b | 0x20);
+  std::uint8_t vowel = small == s.vowels[0];
+  for (std::size_t i = 1; i < std::size(s.vowels); ++i) vowel |= small == s.vowels[i];
+  for (const std::uint8_t m : s.modifiers) vowel |= b == m;
+  const std::uint8_t ends = (stop == s.stops[0]) | (stop == s.stops[1]);
+  const std::uint8_t space = (after == s.afters[0]) | (after == s.afters[1]);
+  return vowel & ends & space;
+}
+
+// Finds, in the block at hand, each full stop or question mark after a vowel or a modifier and
+// before a space or a line's end; one that ends the block is looked at with the next block's
+// first byte.
+void find_unattested(const unsigned char* block, std::size_t size) {
+  const StopBytes looked_for;
+  if (file.stop_at_end &&
+      stop_after_vowel(looked_for, byte_at(block - 2),
+                       static_cast<unsigned char>(byte_at(block - 1)), block[0]) != 0)
+    look_up(block - 1);
+  file.stop_at_end = is_stop(block[size - 1]);
+  if (size >= 2 && stop_after_vowel(looked_for, byte_at(block - 1), block[0], block[1]) != 0)
+    look_up(block);
+  std::size_t i = 1;
+  // A stretch at a time: a byte for each place, 1 where one is, in a loop that the compiler
+  // makes vector code of, and then eight places at once.
+  constexpr std::size_t STRETCH = 64;
+  for (; i + STRETCH + 1 <= size; i += STRETCH) {
+    // Only the stop and what follows it are compared in vector code: a full stop or question
+    // mark before a space or a line's end is rare enough that the byte before it is best
+    // tested at each one alone.
+    std::uint8_t found[STRETCH];
+    for (std::size_t k = 0; k < STRETCH; ++k)
+      found[k] = ends_sentence(looked_for, block[i + k], block[i + k + 1]);
+    // Eight places' bytes of 0 or 1 gather into eight bits by one multiplication, so that the
+    // places are found with no branch per group of eight, whose outcome is a coin toss here.
+    std::uint64_t places = 0;
+    for (std::size_t k = 0; k < STRETCH; k += 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, found + k, 8);
+      places |= ((eight * 0x0102040810204080ULL) >> 56) << k;
+    }
+    for (; places != 0; places &= places - 1) {
+      const unsigned char* stop = block + i + static_cast<std::size_t>(std::countr_zero(places));
+      if (TONE_BEARERS[stop[-1]]) look_up(stop);
+    }
+  }
+  for (; i + 1 < size; ++i)
+    if (stop_after_vowel(looked_for, block[i - 1], block[i], block[i + 1]) != 0) look_up(block + i);
+}
+
+// Forgets the events before the bytes kept of the blocks before.
+void forget_events() {
+  const auto kept = std::lower_bound(
+      file.events.begin(), file.events.end(),
+      file.offset - std::min<unsigned long long>(file.offset, sizeof file.history));
+  file.events.erase(file.events.begin(), kept);
+}
+
 void write_warning(std::string& out, unsigned long long line, const char* text) {
   char head[64];
   std::snprintf(head, sizeof head, ":%llu: warning: ", line);
@@ -388,10 +692,19 @@ void start_warnings(const char* name, bool utf8, bool checks_utf8) {
   file.block = file.counted = nullptr;
   file.history_size = 0;
   file.held_count = 0;
-  file.others = file.escapes = file.not_utf8 = file.not_utf8_line = 0;
+  std::fill(std::begin(file.found), std::end(file.found), 0);
+  file.offset = 0;
+  file.events.clear();
+  file.stop_at_end = file.in_comment = file.commented = false;
+  file.asked = ~0ULL;
+  file.not_utf8_line = 0;
   file.told_at = nullptr;
   file.utf8_letters = file.viqr_word = false;
   input.before_refill = block_ends;
+  if (const std::string trouble = load_word_list(); !trouble.empty()) {
+    const std::string text = "diaset: warning: " + trouble + "\n";
+    warning_writer(text.data(), text.size());
+  }
 }
 
 void block_ends() {
@@ -408,9 +721,15 @@ void block_ends() {
   file.block = file.counted = block;
   file.lines = 0;
   unsigned long long newlines = 0;
+  forget_events();
   for (std::size_t done = 0; done < size; done += PART)
     newlines += read_part(block + done, std::min(PART, size - done));
+  if (!file.utf8 && have_word_list()) {
+    find_unattested(block, size);
+    file.in_comment = ends_in_comment(block, size);
+  }
   file.lines_before += newlines;
+  file.offset += size;
   // The last bytes, for the next block's warnings to quote.
   const std::size_t keep = std::min(size, sizeof file.history);
   const std::size_t kept = std::min(file.history_size, sizeof file.history - keep);
@@ -434,7 +753,7 @@ void warn_not_utf8(const unsigned char* bytes, std::size_t size) {
   // One warning a line: a file in another encoding would have one for each letter.
   if (line == file.not_utf8_line) return;
   file.not_utf8_line = line;
-  if (file.not_utf8++ >= WARNING_LIMIT) return;
+  if (file.found[NotUtf8]++ >= WARNING_LIMIT) return;
   std::string text = size == 1 ? "byte" : "bytes";
   for (std::size_t i = 0; i < size; ++i) {
     char hex[4];
@@ -442,20 +761,38 @@ void warn_not_utf8(const unsigned char* bytes, std::size_t size) {
     text += hex;
   }
   text += size == 1 ? " is" : " are";
-  hold(line, false,
+  hold(line, file.offset + static_cast<unsigned long long>(input.pos - input.start), false,
        text + " not UTF-8; such bytes on this line are written as \\[uFFFD]; convert a file in "
               "another encoding to UTF-8 first (iconv -t UTF-8)",
        true);
 }
 
+// The file's end ends a line for the warnings: the file's last word is read as if a newline
+// followed it.
+void file_ends() {
+  if (reading_done() || file.history_size == 0) return;
+  // A newline after the file, with a byte before it that is never read, for the bounds' sake.
+  static const unsigned char after_end[3] = {0, 0, '\n'};
+  const unsigned char& newline = after_end[2];
+  file.block = file.counted = &newline;
+  file.lines = 0;
+  forget_events();
+  const Automaton& a = *file.automaton;
+  const std::uint32_t state = a.next[file.state + a.classes[newline]];
+  // A backslash that ends the file protects nothing, but no newline either.
+  if ((state & EVENT_ROWS) != 0 && byte_at(&newline - 1) != '\\')
+    take_event(static_cast<Event>(a.events[a.own_row(state) / a.row_size]), &newline);
+  if (file.stop_at_end && !file.utf8 && have_word_list() &&
+      stop_after_vowel(StopBytes(), byte_at(&newline - 2),
+                       static_cast<unsigned char>(byte_at(&newline - 1)), newline) != 0)
+    look_up(&newline - 1);
+  file.block = nullptr;
+}
+
 void finish_warnings() {
+  file_ends();
   input.before_refill = nullptr;
   file.checks_utf8 = false;
-  // In line order, those of bytes that are not UTF-8, found as the filter reads, after the
-  // others of their line, found as each block ends.
-  std::stable_sort(file.held, file.held + file.held_count, [](const Held& a, const Held& b) {
-    return a.line != b.line ? a.line < b.line : a.not_utf8 < b.not_utf8;
-  });
   std::string out;
   const bool utf8_read_as_viqr = !file.utf8 && file.utf8_letters;
   if (utf8_read_as_viqr)
@@ -463,6 +800,13 @@ void finish_warnings() {
                   "this reads as UTF-8 Vietnamese, not VIQR; read UTF-8 input with diaset -u");
   if (file.utf8 && file.viqr_word && !file.utf8_letters)
     write_warning(out, file.viqr.line, file.viqr.text);
+  // In the order of the file, as the kinds are found apart; those of bytes that are not UTF-8,
+  // found as the filter reads, after the others of their line, found as each block ends.
+  std::stable_sort(file.held, file.held + file.held_count, [](const Held& x, const Held& y) {
+    if (x.line != y.line) return x.line < y.line;
+    if (x.not_utf8 != y.not_utf8) return y.not_utf8;
+    return x.offset < y.offset;
+  });
   unsigned said = 0;
   for (unsigned i = 0; i < file.held_count && said < WARNING_LIMIT; ++i) {
     const Held& h = file.held[i];
@@ -470,8 +814,8 @@ void finish_warnings() {
     write_warning(out, h.line, h.text);
     ++said;
   }
-  const unsigned long long all =
-      file.others + file.not_utf8 + (utf8_read_as_viqr ? 0 : file.escapes);
+  const unsigned long long all = file.found[Other] + file.found[Unattested] + file.found[NotUtf8] +
+                                 (utf8_read_as_viqr ? 0 : file.found[Escape]);
   if (all > said) {
     char text[120];
     std::snprintf(text, sizeof text, "diaset: %s: warning: %llu more warnings left unsaid\n",
