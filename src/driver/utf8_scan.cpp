@@ -15,18 +15,6 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(DIASET_AVX2)
-#include <immintrin.h>
-#endif
-
-#if defined(DIASET_AVX512) && defined(__GNUC__) && !defined(__clang__)
-// GCC 12 takes the undefined vectors its AVX-512 intrinsics start from for uninitialized ones.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 namespace diaset {
 
 namespace {

@@ -318,7 +318,7 @@ private:
     // After the tone, the word ends as if the tone were not its own, as the filter reads it.
     if (r.pending == Trailing) {
       Step s = fresh(at(Mid, Protecting), Protecting, b);
-      if (!is_letter(b) && !in(MARKS, b)) s.event = FinalTone;
+      if (!is_ascii_letter(b) && !in(MARKS, b)) s.event = FinalTone;
       return s;
     }
     // A mark its vowel cannot take, as in "ba''o.", is written as it stands; a letter straight

@@ -284,7 +284,8 @@ bool loan_piece(const unsigned char* end) {
   const std::string word = word_before(end);
   const unsigned char* const start = end - word.size();
   const int before = byte_at(start - 1);
-  const bool joined = byte_at(end) == '-' || (before == '-' && is_letter(byte_at(start - 2))) ||
+  const bool joined = byte_at(end) == '-' ||
+                      (before == '-' && is_ascii_letter(byte_at(start - 2))) ||
                       (before == '-' && is_mark(byte_at(start - 2)));
   if (!joined) return false;
   std::size_t state = 1;
