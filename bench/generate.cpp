@@ -51,7 +51,6 @@ bool is_vowel_or_modifier(char c) {
 }
 
 const diaset::WordAutomaton words = diaset::build_word_automaton();
-const std::string word_list_trouble = diaset::load_word_list();
 
 // A syllable the warnings take as one: the model spells it, and, where it ends in a full stop or
 // a question mark taken as its tone, as a sentence's last word would, the word list has it.
@@ -162,8 +161,9 @@ int main(int argc, char** argv) {
     std::fputs("usage: diaset_generate SIZE_BYTES FILE [SEED [utf8]]\n", stderr);
     return 2;
   }
-  if (!word_list_trouble.empty())
-    std::fprintf(stderr, "diaset_generate: %s\n", word_list_trouble.c_str());
+  // Read in main, not while the program's objects are made: the list's own may not be made yet.
+  if (const std::string trouble = diaset::load_word_list(); !trouble.empty())
+    std::fprintf(stderr, "diaset_generate: %s\n", trouble.c_str());
   const std::size_t size = std::strtoull(argv[1], nullptr, 10);
   state = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
   const bool in_utf8 = argc > 4 && std::string_view(argv[4]) == "utf8";
