@@ -2,6 +2,7 @@
 // its spelling, and every other byte as the input meant it, so that either form reads back as the
 // same text.
 #include "driver/scan.hpp"
+#include "forms.hpp"
 #include "letters/letters.hpp"
 #include "render/glyph.hpp"
 #include "run.hpp"
@@ -17,16 +18,6 @@ namespace {
 
 using diaset::InputForm;
 using diaset::LetterForm;
-
-std::string render(std::string_view input, InputForm in, LetterForm form,
-                   std::size_t block = SIZE_MAX) {
-  diaset::input_form = in;
-  diaset::letter_form = form;
-  std::string out = diaset::render_bytes(input, block);
-  diaset::input_form = InputForm::Viqr;
-  diaset::letter_form = LetterForm::Drawn;
-  return out;
-}
 
 // Text with each {U+XXXX} replaced by the character, written by the project's UTF-8 writer.
 std::string u(std::string_view text) {

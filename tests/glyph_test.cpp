@@ -1,5 +1,6 @@
 // Letters as groff glyph names (-g): what is written for them.
 #include "driver/scan.hpp"
+#include "forms.hpp"
 #include "letters/letters.hpp"
 #include "render/glyph.hpp"
 #include "render/prologue.hpp"
@@ -17,10 +18,7 @@ const std::string SOURCE = DIASET_SOURCE_DIR;
 
 // Renders with glyph names, and puts the default form back after.
 std::string render_glyphs(std::string_view input, std::size_t block = SIZE_MAX) {
-  diaset::letter_form = diaset::LetterForm::GlyphName;
-  std::string out = diaset::render_bytes(input, block);
-  diaset::letter_form = diaset::LetterForm::Drawn;
-  return out;
+  return render(input, diaset::InputForm::Viqr, diaset::LetterForm::GlyphName, block);
 }
 
 TEST(GlyphNames, EachLetterIsOneGlyphNameAndAllElseIsAsWithoutThem) {

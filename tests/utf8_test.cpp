@@ -2,6 +2,7 @@
 // spelling is; everything else passes through as it came, or with glyph names (-u -g) is written
 // by groff's name for it, so that the output is ASCII.
 #include "driver/scan.hpp"
+#include "forms.hpp"
 #include "kernel/kernel.hpp"
 #include "letters/letters.hpp"
 #include "render/glyph.hpp"
@@ -17,16 +18,6 @@ namespace {
 
 using diaset::InputForm;
 using diaset::LetterForm;
-
-std::string render(std::string_view input, InputForm in, LetterForm form,
-                   std::size_t block = SIZE_MAX) {
-  diaset::input_form = in;
-  diaset::letter_form = form;
-  std::string out = diaset::render_bytes(input, block);
-  diaset::input_form = InputForm::Viqr;
-  diaset::letter_form = LetterForm::Drawn;
-  return out;
-}
 
 std::string utf8(char32_t code) {
   std::string s;
