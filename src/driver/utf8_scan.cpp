@@ -336,15 +336,14 @@ void prepare_keyed_letters() {
   }
 }
 
-// A letter with combining marks, or another character: the byte-by-byte path reads it.
-[[gnu::noinline]] void take_byte_by_byte(const unsigned char* start, const unsigned char*& plain,
-                                         char*& out) {
-  out = copy_plain(out, plain, static_cast<std::size_t>(start - plain));
-  output.pos = out;
+// A letter with combining marks, or another character: the byte-by-byte path reads it, from
+// the walk's places in the input and the output, which it leaves where the character ends. They
+// are passed by value, so that the walk keeps its own in registers.
+[[gnu::noinline]] void take_byte_by_byte(const unsigned char* start, const unsigned char* plain,
+                                         char* out) {
+  output.pos = copy_plain(out, plain, static_cast<std::size_t>(start - plain));
   input.pos = start + 1;
   scan_utf8_byte(*start);
-  out = output.pos;
-  plain = input.pos;
 }
 
 // The walk over a window's map, a chunk at a time. The walk's state is kept in locals, which the
@@ -356,17 +355,23 @@ void walk_window(const unsigned char* window, std::size_t size, const unsigned c
   char* out = written;
   for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) {
     const LetterChunk& m = letter_chunks[chunk];
+    // Kept apart from the map, which the stores through `out` might otherwise change.
+    const std::uint64_t threes = m.threes;
     const unsigned char* const base = window + chunk * CHUNK;
     // Room for the plain bytes up to the chunk's end and a longest letter at each start.
     if ((m.keyed | m.marked | m.high) != 0 && plain < base + CHUNK)
       out = make_room(out, static_cast<std::size_t>(base + CHUNK - plain) + PLAIN_COPY +
                                CHUNK * sizeof(LetterText));
+    // The bytes a character before the chunk took.
+    const std::uint64_t taken =
+        plain > base ? (std::uint64_t{1} << (plain - base)) - 1 : std::uint64_t{0};
     // Where the output is ASCII, every other byte from 0x80 takes the byte-by-byte path too,
-    // but for those of the keyed characters.
-    const std::uint64_t keyed_rest = m.keyed << 1 | (m.keyed & m.threes) << 2;
-    const std::uint64_t others = m.marked | (writes_ascii() ? m.high & ~keyed_rest : 0);
+    // but for the keyed characters' own.
+    const std::uint64_t keyed_bytes = m.keyed | m.keyed << 1 | (m.keyed & m.threes) << 2;
+    const std::uint64_t others =
+        (m.marked | (writes_ascii() ? m.high & ~keyed_bytes : 0)) & ~taken;
     const auto write_keyed = [&](unsigned at) {
-      const KeyedLetter& k = keyed_letters[m.keys[at] | (m.threes >> at & 1) << 8];
+      const KeyedLetter& k = keyed_letters[m.keys[at] | (threes >> at & 1) << 8];
       out = copy_plain(out, plain, static_cast<std::size_t>(base + at - plain));
       if (SHORT || k.letter < 0) {
         std::memcpy(out, k.text, sizeof k.text);
@@ -381,8 +386,6 @@ void walk_window(const unsigned char* window, std::size_t size, const unsigned c
     // A chunk of keyed characters alone, as Vietnamese text mostly is, takes a loop of its own:
     // only the bytes a character before the chunk took are passed over.
     if (others == 0) {
-      const std::uint64_t taken =
-          plain > base ? (std::uint64_t{1} << (plain - base)) - 1 : std::uint64_t{0};
       for (std::uint64_t map = m.keyed & ~taken; map != 0; map &= map - 1)
         write_keyed(static_cast<unsigned>(std::countr_zero(map)));
       continue;
@@ -391,10 +394,13 @@ void walk_window(const unsigned char* window, std::size_t size, const unsigned c
       const auto at = static_cast<unsigned>(std::countr_zero(map));
       // The letter before read it, as one of its own bytes or one it found no letter in.
       if (base + at < plain) continue;
-      if ((m.keyed >> at & 1) == 0)
-        take_byte_by_byte(base + at, plain, out);
-      else
+      if ((m.keyed >> at & 1) != 0) {
         write_keyed(at);
+        continue;
+      }
+      take_byte_by_byte(base + at, plain, out);
+      out = output.pos;
+      plain = input.pos;
     }
   }
   walked = plain;

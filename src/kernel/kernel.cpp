@@ -70,12 +70,19 @@ void map_letters(const unsigned char* from, std::size_t chunks, LetterChunk* map
       const Bytes from_c3 = b - 0xC3;
       const Hits two = (from_c3 <= 3) & ((second & 0xC0) == 0x80);
       const Hits three = (b == 0xE1) & pair_of(second, 0xBB) & ((third & 0xC0) == 0x80);
-      const Hits marked_two = two & pair_of(third, 0xCD);
-      const Hits marked_three = three & pair_of(load(at + 3), 0xCD);
-      m.keyed |= bits((two & ~marked_two) | (three & ~marked_three)) << part;
       m.threes |= bits(three) << part;
       m.high |= bits(reinterpret_cast<Hits>(b) < 0) << part;
-      m.marked |= bits((vowel(b) & pair_of(second, 0xCD)) | marked_two | marked_three) << part;
+      // Text in precomposed letters has no combining mark: the letters before one are looked
+      // for only where a mark's lead is among the bytes read.
+      const Bytes fourth = load(at + 3);
+      if (bits(pair_of(second, 0xCD) | pair_of(third, 0xCD) | pair_of(fourth, 0xCD)) == 0) {
+        m.keyed |= bits(two | three) << part;
+      } else {
+        const Hits marked_two = two & pair_of(third, 0xCD);
+        const Hits marked_three = three & pair_of(fourth, 0xCD);
+        m.keyed |= bits((two & ~marked_two) | (three & ~marked_three)) << part;
+        m.marked |= bits((vowel(b) & pair_of(second, 0xCD)) | marked_two | marked_three) << part;
+      }
       const Bytes two_key = ((b + 1) & 3) << 6 | (second & 0x3F);
       const Bytes three_key = (second & 1) << 6 | (third & 0x3F);
       const Bytes choose_three = reinterpret_cast<Bytes>(three);
