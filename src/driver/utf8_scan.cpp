@@ -368,8 +368,7 @@ void walk_window(const unsigned char* window, std::size_t size, const unsigned c
     // Where the output is ASCII, every other byte from 0x80 takes the byte-by-byte path too,
     // but for the keyed characters' own.
     const std::uint64_t keyed_bytes = m.keyed | m.keyed << 1 | (m.keyed & m.threes) << 2;
-    const std::uint64_t others =
-        (m.marked | (writes_ascii() ? m.high & ~keyed_bytes : 0)) & ~taken;
+    const std::uint64_t others = (m.marked | (writes_ascii() ? m.high & ~keyed_bytes : 0)) & ~taken;
     const auto write_keyed = [&](unsigned at) {
       const KeyedLetter& k = keyed_letters[m.keys[at] | (threes >> at & 1) << 8];
       out = copy_plain(out, plain, static_cast<std::size_t>(base + at - plain));

@@ -59,6 +59,64 @@ void map_turns(const unsigned char* from, std::size_t chunks, std::uint64_t* map
   }
 }
 
+// What a full stop or question mark may have been read as the tone of: a vowel or a modifier.
+#if defined(DIASET_LOOKUP)
+// By a lookup of the byte's low half and one of its high half: each high half of a bearer has a
+// bit of its own, which the low halves it takes have too.
+struct HalfTables {
+  unsigned char low[16], high[16];
+};
+
+constexpr HalfTables bearer_halves() {
+  HalfTables t{};
+  unsigned char next_bit = 1;
+  for (const std::string_view set : {VOWELS, MODIFIERS})
+    for (const char c : set) {
+      const auto b = static_cast<unsigned char>(c);
+      if (t.high[b >> 4] == 0) {
+        t.high[b >> 4] = next_bit;
+        next_bit = static_cast<unsigned char>(next_bit << 1);
+      }
+      t.low[b & 15] |= t.high[b >> 4];
+    }
+  return t;
+}
+constexpr HalfTables BEARER_HALVES = bearer_halves();
+static_assert(BEARER_HALVES.high[15] == 0, "a bearer of every high half but one: no bit left");
+
+inline Bytes repeated(const unsigned char (&table)[16]) {
+  Bytes v;
+  for (int i = 0; i < VECTOR_BYTES; ++i) v[i] = table[i % 16];
+  return v;
+}
+
+inline Hits tone_bearer(Bytes b, Bytes low, Bytes high) {
+  return (lookup(low, b & 15) & lookup(high, b >> 4)) != 0;
+}
+#else
+constexpr ByteSet MODIFIER_SET = byte_set(MODIFIERS);
+
+inline Hits tone_bearer(Bytes b, Bytes, Bytes) { return vowel(b) | any_of(b, MODIFIER_SET); }
+#endif
+
+void map_stops(const unsigned char* from, std::size_t chunks, std::uint64_t* map) {
+#if defined(DIASET_LOOKUP)
+  const Bytes low = repeated(BEARER_HALVES.low), high = repeated(BEARER_HALVES.high);
+#else
+  const Bytes low{}, high{};
+#endif
+  for (std::size_t c = 0; c < chunks; ++c, from += CHUNK) {
+    std::uint64_t stops = 0;
+    for (int part = 0; part < static_cast<int>(CHUNK); part += VECTOR_BYTES) {
+      const Bytes before = load(from + part - 1), b = load(from + part),
+                  after = load(from + part + 1);
+      const Hits ends = ((b == '.') | (b == '?')) & ((after == ' ') | (after == '\n'));
+      stops |= bits(ends & tone_bearer(before, low, high)) << part;
+    }
+    map[c] = stops;
+  }
+}
+
 // The letters of a chunk of UTF-8, as the walk's own loop maps them a byte at a time.
 void map_letters(const unsigned char* from, std::size_t chunks, LetterChunk* maps) {
   for (std::size_t c = 0; c < chunks; ++c, from += CHUNK) {
@@ -187,7 +245,8 @@ constexpr decltype(Kernel::map_classes) CLASS_MAP = nullptr;
 #endif
 
 extern const Kernel KERNEL;
-const Kernel KERNEL{DIASET_KERNEL_NAME, map_turns, map_letters, count_newlines, CLASS_MAP};
+const Kernel KERNEL{DIASET_KERNEL_NAME, map_turns,      map_letters,
+                    map_stops,          count_newlines, CLASS_MAP};
 
 } // namespace DIASET_KERNEL
 

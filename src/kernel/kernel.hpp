@@ -33,6 +33,9 @@ struct Kernel {
   void (*map_turns)(const unsigned char* from, std::size_t chunks, std::uint64_t* map);
   // UTF-8: the letters' starts, over whole chunks; reads the three bytes after each.
   void (*map_letters)(const unsigned char* from, std::size_t chunks, struct LetterChunk* maps);
+  // VIQR: each full stop or question mark after a vowel or a modifier and before a space or a
+  // newline, over whole chunks; reads the byte before the first chunk and the one after the last.
+  void (*map_stops)(const unsigned char* from, std::size_t chunks, std::uint64_t* map);
   // The newlines among some bytes.
   std::size_t (*count_newlines)(const unsigned char* from, std::size_t size);
   // Each byte's class, from a table of 256, into `to`; returns the newlines among them.

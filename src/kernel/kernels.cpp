@@ -18,7 +18,7 @@ DIASET_DECLARE(neon)
 
 namespace {
 
-const Kernel PLAIN{"plain", nullptr, nullptr, nullptr, nullptr};
+const Kernel PLAIN{"plain", nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // The processor's kernels, from the plain one to the best it runs.
 struct Available {

@@ -517,13 +517,25 @@ bool in_comment(const unsigned char* start) {
   return found;
 }
 
-// Whether a spelling is one of the initials, in small or capital letters.
+// A run of at most three consonants as a number, five bits a letter, small or capital alike.
+constexpr std::size_t consonants_code(std::string_view run) {
+  std::size_t code = 0;
+  for (const char c : run) code = code << 5 | static_cast<std::size_t>((c | 0x20) - 'a' + 1);
+  return code;
+}
+
+// The initials of consonants alone, by their numbers: looked up for many words of a text.
+constexpr std::array<bool, 1 << 15> INITIAL_CODES = [] {
+  std::array<bool, 1 << 15> codes{};
+  for (const Initial& i : INITIALS)
+    if (!i.spelling.empty() && i.spelling.find_first_of(VOWELS) == std::string_view::npos)
+      codes[consonants_code(i.spelling)] = true;
+  return codes;
+}();
+
+// Whether a run of consonants is one of the initials, in small or capital letters.
 bool is_initial(std::string_view consonants) {
-  return std::any_of(std::begin(INITIALS), std::end(INITIALS), [&](const Initial& i) {
-    return i.spelling.size() == consonants.size() &&
-           std::equal(consonants.begin(), consonants.end(), i.spelling.begin(),
-                      [](char c, char small) { return (c | 0x20) == small; });
-  });
+  return consonants.size() <= 3 && INITIAL_CODES[consonants_code(consonants)];
 }
 
 // Whether the line that the block at hand ends in has a comment so far.
@@ -558,7 +570,7 @@ void look_up(const unsigned char* stop) {
   // is no word's slip.
   std::size_t initial = 0;
   while (part_of(static_cast<unsigned char>(syllable[initial])) == ConsonantPart) ++initial;
-  std::size_t first = 0;
+  std::size_t first = initial > 3 ? initial - 3 : 0;
   while (first < initial && !is_initial(std::string_view(syllable + first, initial - first)))
     ++first;
   if (first == initial) return;
@@ -579,28 +591,6 @@ void look_up(const unsigned char* stop) {
                                              .c_str()));
 }
 
-// The bytes looked for: small vowels, modifiers, the tones that end a sentence, and what
-// follows them. Each is hidden from the optimizer, so that it compares each byte with each in
-// vector code, rather than make tests of bits of them, a byte at a time.
-struct StopBytes {
-  unsigned char vowels[6] = {'a', 'e', 'i', 'o', 'u', 'y'}, modifiers[3] = {'^', '+', '('},
-                stops[2] = {'.', '?'}, afters[2] = {' ', '\n'};
-
-  StopBytes() {
-    for (unsigned char& c : vowels) asm("" : "+r"(c));
-    for (unsigned char& c : modifiers) asm("" : "+r"(c));
-    for (unsigned char& c : stops) asm("" : "+r"(c));
-    for (unsigned char& c : afters) asm("" : "+r"(c));
-  }
-};
-
-// 1 where a full stop or a question mark is followed by a space or a newline; else 0.
-inline std::uint8_t ends_sentence(const StopBytes& s, unsigned char stop, unsigned char after) {
-  const std::uint8_t ends = (stop == s.stops[0]) | (stop == s.stops[1]);
-  const std::uint8_t space = (after == s.afters[0]) | (after == s.afters[1]);
-  return ends & space;
-}
-
 // The bytes a sentence's stop may have been read as the tone of: the vowels, either case, and
 // the modifiers.
 constexpr std::array<bool, 256> TONE_BEARERS = [] {
@@ -610,57 +600,36 @@ constexpr std::array<bool, 256> TONE_BEARERS = [] {
   return bearers;
 }();
 
-// 1 where a vowel or a modifier, a full stop or a question mark, and a space or a newline
-// follow each other; else 0.
-inline std::uint8_t stop_after_vowel(const StopBytes& s, int before, unsigned char stop,
-                                     unsigned char after) {
-  const auto b = static_cast<std::uint8_t>(before), small = static_cast<std::uint8_t>(b | 0x20);
-  std::uint8_t vowel = small == s.vowels[0];
-  for (std::size_t i = 1; i < std::size(s.vowels); ++i) vowel |= small == s.vowels[i];
-  for (const std::uint8_t m : s.modifiers) vowel |= b == m;
-  const std::uint8_t ends = (stop == s.stops[0]) | (stop == s.stops[1]);
-  const std::uint8_t space = (after == s.afters[0]) | (after == s.afters[1]);
-  return vowel & ends & space;
+// Whether a vowel or a modifier, a full stop or a question mark, and a space or a newline
+// follow each other, as the kernels map them a chunk at a time.
+bool stop_after_vowel(int before, int stop, int after) {
+  return before >= 0 && TONE_BEARERS[static_cast<std::size_t>(before)] && is_stop(stop) &&
+         (after == ' ' || after == '\n');
 }
 
 // Finds, in the block at hand, each full stop or question mark after a vowel or a modifier and
 // before a space or a line's end; one that ends the block is looked at with the next block's
 // first byte.
 void find_unattested(const unsigned char* block, std::size_t size) {
-  const StopBytes looked_for;
-  if (file.stop_at_end &&
-      stop_after_vowel(looked_for, byte_at(block - 2),
-                       static_cast<unsigned char>(byte_at(block - 1)), block[0]) != 0)
+  if (file.stop_at_end && stop_after_vowel(byte_at(block - 2), byte_at(block - 1), block[0]))
     look_up(block - 1);
   file.stop_at_end = is_stop(block[size - 1]);
-  if (size >= 2 && stop_after_vowel(looked_for, byte_at(block - 1), block[0], block[1]) != 0)
-    look_up(block);
+  if (size >= 2 && stop_after_vowel(byte_at(block - 1), block[0], block[1])) look_up(block);
+  // The kernel maps whole chunks from the second byte on, up to the one before the last, whose
+  // places read the byte after them.
   std::size_t i = 1;
-  // A stretch at a time: a byte for each place, 1 where one is, in a loop that the compiler
-  // makes vector code of, and then eight places at once.
-  constexpr std::size_t STRETCH = 64;
-  for (; i + STRETCH + 1 <= size; i += STRETCH) {
-    // Only the stop and what follows it are compared in vector code: a full stop or question
-    // mark before a space or a line's end is rare enough that the byte before it is best
-    // tested at each one alone.
-    std::uint8_t found[STRETCH];
-    for (std::size_t k = 0; k < STRETCH; ++k)
-      found[k] = ends_sentence(looked_for, block[i + k], block[i + k + 1]);
-    // Eight places' bytes of 0 or 1 gather into eight bits by one multiplication, so that the
-    // places are found with no branch per group of eight, whose outcome is a coin toss here.
-    std::uint64_t places = 0;
-    for (std::size_t k = 0; k < STRETCH; k += 8) {
-      std::uint64_t eight;
-      std::memcpy(&eight, found + k, 8);
-      places |= ((eight * 0x0102040810204080ULL) >> 56) << k;
-    }
-    for (; places != 0; places &= places - 1) {
-      const unsigned char* stop = block + i + static_cast<std::size_t>(std::countr_zero(places));
-      if (TONE_BEARERS[stop[-1]]) look_up(stop);
-    }
+  constexpr std::size_t MAPPED = 64;
+  std::uint64_t maps[MAPPED];
+  while (kernel->map_stops != nullptr && i + CHUNK < size) {
+    const std::size_t chunks = std::min(MAPPED, (size - 1 - i) / CHUNK);
+    kernel->map_stops(block + i, chunks, maps);
+    for (std::size_t c = 0; c < chunks; ++c)
+      for (std::uint64_t places = maps[c]; places != 0; places &= places - 1)
+        look_up(block + i + c * CHUNK + static_cast<std::size_t>(std::countr_zero(places)));
+    i += chunks * CHUNK;
   }
   for (; i + 1 < size; ++i)
-    if (stop_after_vowel(looked_for, block[i - 1], block[i], block[i + 1]) != 0) look_up(block + i);
+    if (stop_after_vowel(block[i - 1], block[i], block[i + 1])) look_up(block + i);
 }
 
 // Forgets the events before the bytes kept of the blocks before.
@@ -784,8 +753,7 @@ void file_ends() {
   if ((state & EVENT_ROWS) != 0 && byte_at(&newline - 1) != '\\')
     take_event(static_cast<Event>(a.events[a.own_row(state) / a.row_size]), &newline);
   if (file.stop_at_end && !file.utf8 && have_word_list() &&
-      stop_after_vowel(StopBytes(), byte_at(&newline - 2),
-                       static_cast<unsigned char>(byte_at(&newline - 1)), newline) != 0)
+      stop_after_vowel(byte_at(&newline - 2), byte_at(&newline - 1), newline))
     look_up(&newline - 1);
   file.block = nullptr;
 }
