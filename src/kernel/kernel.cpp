@@ -65,24 +65,21 @@ void map_turns(const unsigned char* from, std::size_t chunks, std::uint64_t* map
 // bit of its own, which the low halves it takes have too.
 struct HalfTables {
   unsigned char low[16], high[16];
+  int groups; // the high halves that bearers have, each with its bit
 };
 
 constexpr HalfTables bearer_halves() {
   HalfTables t{};
-  unsigned char next_bit = 1;
   for (const std::string_view set : {VOWELS, MODIFIERS})
     for (const char c : set) {
       const auto b = static_cast<unsigned char>(c);
-      if (t.high[b >> 4] == 0) {
-        t.high[b >> 4] = next_bit;
-        next_bit = static_cast<unsigned char>(next_bit << 1);
-      }
+      if (t.high[b >> 4] == 0) t.high[b >> 4] = static_cast<unsigned char>(1 << t.groups++);
       t.low[b & 15] |= t.high[b >> 4];
     }
   return t;
 }
 constexpr HalfTables BEARER_HALVES = bearer_halves();
-static_assert(BEARER_HALVES.high[15] == 0, "a bearer of every high half but one: no bit left");
+static_assert(BEARER_HALVES.groups <= 8, "a bit of a byte for each high half");
 
 inline Bytes repeated(const unsigned char (&table)[16]) {
   Bytes v;
