@@ -32,6 +32,7 @@ constexpr ByteSet byte_set(std::string_view set) {
 static_assert(VOWELS == "aeiouyAEIOUY");
 constexpr ByteSet SMALL_VOWELS = byte_set(VOWELS.substr(0, 6));
 constexpr ByteSet MARK_SET = byte_set(MARKS);
+constexpr ByteSet MODIFIER_SET = byte_set(MODIFIERS);
 
 inline Hits any_of(Bytes b, const ByteSet& set) {
   Hits hit = b == set.bytes[0];
@@ -41,9 +42,70 @@ inline Hits any_of(Bytes b, const ByteSet& set) {
 
 inline Hits vowel(Bytes b) { return any_of(b | 0x20, SMALL_VOWELS); }
 
+// The sets of bytes the VIQR maps look for: the vowels, the marks, and what a full stop or
+// question mark may have been read as the tone of, a vowel or a modifier.
+#if defined(DIASET_LOOKUP)
+// Where the processor has a lookup of sixteen, a byte is in a set by a lookup of its low half
+// and one of its high half: each high half of the set's bytes has a bit of its own, which the
+// low halves it takes have too.
+struct HalfTables {
+  unsigned char low[16], high[16];
+  int groups; // the high halves that the set's bytes have, each with its bit
+};
+
+constexpr HalfTables half_tables(std::string_view bytes) {
+  HalfTables t{};
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (t.high[b >> 4] == 0) t.high[b >> 4] = static_cast<unsigned char>(1 << t.groups++);
+    t.low[b & 15] |= t.high[b >> 4];
+  }
+  return t;
+}
+
+constexpr std::string_view BEARERS = "aeiouyAEIOUY^+(";
+static_assert(BEARERS.substr(0, VOWELS.size()) == VOWELS &&
+              BEARERS.substr(VOWELS.size()) == MODIFIERS);
+constexpr HalfTables VOWEL_HALVES = half_tables(VOWELS), MARK_HALVES = half_tables(MARKS),
+                     BEARER_HALVES = half_tables(BEARERS);
+static_assert(VOWEL_HALVES.groups <= 8 && MARK_HALVES.groups <= 8 && BEARER_HALVES.groups <= 8,
+              "a bit of a byte for each high half");
+
+struct ByteClass {
+  Bytes low, high;
+};
+
+inline ByteClass byte_class(const HalfTables& t) {
+  ByteClass c;
+  for (int i = 0; i < VECTOR_BYTES; ++i) {
+    c.low[i] = t.low[i % 16];
+    c.high[i] = t.high[i % 16];
+  }
+  return c;
+}
+
+inline Hits in(Bytes b, const ByteClass& c) {
+  return (lookup(c.low, b & 15) & lookup(c.high, b >> 4)) != 0;
+}
+
+struct ByteClasses {
+  ByteClass vowels = byte_class(VOWEL_HALVES), marks = byte_class(MARK_HALVES),
+            bearers = byte_class(BEARER_HALVES);
+  Hits vowel(Bytes b) const { return in(b, vowels); }
+  Hits mark(Bytes b) const { return in(b, marks); }
+  Hits tone_bearer(Bytes b) const { return in(b, bearers); }
+};
+#else
+struct ByteClasses {
+  static Hits vowel(Bytes b) { return diaset::DIASET_KERNEL::vowel(b); }
+  static Hits mark(Bytes b) { return any_of(b, MARK_SET); }
+  static Hits tone_bearer(Bytes b) { return vowel(b) | any_of(b, MODIFIER_SET); }
+};
+#endif
+
 // A vowel before a mark, a d before another d, and every escape.
-inline Hits own_turn(Bytes b, Bytes next) {
-  return (vowel(b) & any_of(next, MARK_SET)) | (((b | 0x20) == 'd') & ((next | 0x20) == 'd')) |
+inline Hits own_turn(const ByteClasses& is, Bytes b, Bytes next) {
+  return (is.vowel(b) & is.mark(next)) | (((b | 0x20) == 'd') & ((next | 0x20) == 'd')) |
          (b == '\\');
 }
 
@@ -51,64 +113,24 @@ inline Hits own_turn(Bytes b, Bytes next) {
 inline Hits pair_of(Bytes b, unsigned char odd) { return (b | 1) == odd; }
 
 void map_turns(const unsigned char* from, std::size_t chunks, std::uint64_t* map) {
+  const ByteClasses is;
   for (std::size_t c = 0; c < chunks; ++c, from += CHUNK) {
     std::uint64_t turns = 0;
     for (int part = 0; part < static_cast<int>(CHUNK); part += VECTOR_BYTES)
-      turns |= bits(own_turn(load(from + part), load(from + part + 1))) << part;
+      turns |= bits(own_turn(is, load(from + part), load(from + part + 1))) << part;
     map[c] = turns;
   }
 }
 
-// What a full stop or question mark may have been read as the tone of: a vowel or a modifier.
-#if defined(DIASET_LOOKUP)
-// By a lookup of the byte's low half and one of its high half: each high half of a bearer has a
-// bit of its own, which the low halves it takes have too.
-struct HalfTables {
-  unsigned char low[16], high[16];
-  int groups; // the high halves that bearers have, each with its bit
-};
-
-constexpr HalfTables bearer_halves() {
-  HalfTables t{};
-  for (const std::string_view set : {VOWELS, MODIFIERS})
-    for (const char c : set) {
-      const auto b = static_cast<unsigned char>(c);
-      if (t.high[b >> 4] == 0) t.high[b >> 4] = static_cast<unsigned char>(1 << t.groups++);
-      t.low[b & 15] |= t.high[b >> 4];
-    }
-  return t;
-}
-constexpr HalfTables BEARER_HALVES = bearer_halves();
-static_assert(BEARER_HALVES.groups <= 8, "a bit of a byte for each high half");
-
-inline Bytes repeated(const unsigned char (&table)[16]) {
-  Bytes v;
-  for (int i = 0; i < VECTOR_BYTES; ++i) v[i] = table[i % 16];
-  return v;
-}
-
-inline Hits tone_bearer(Bytes b, Bytes low, Bytes high) {
-  return (lookup(low, b & 15) & lookup(high, b >> 4)) != 0;
-}
-#else
-constexpr ByteSet MODIFIER_SET = byte_set(MODIFIERS);
-
-inline Hits tone_bearer(Bytes b, Bytes, Bytes) { return vowel(b) | any_of(b, MODIFIER_SET); }
-#endif
-
 void map_stops(const unsigned char* from, std::size_t chunks, std::uint64_t* map) {
-#if defined(DIASET_LOOKUP)
-  const Bytes low = repeated(BEARER_HALVES.low), high = repeated(BEARER_HALVES.high);
-#else
-  const Bytes low{}, high{};
-#endif
+  const ByteClasses is;
   for (std::size_t c = 0; c < chunks; ++c, from += CHUNK) {
     std::uint64_t stops = 0;
     for (int part = 0; part < static_cast<int>(CHUNK); part += VECTOR_BYTES) {
       const Bytes before = load(from + part - 1), b = load(from + part),
                   after = load(from + part + 1);
       const Hits ends = ((b == '.') | (b == '?')) & ((after == ' ') | (after == '\n'));
-      stops |= bits(ends & tone_bearer(before, low, high)) << part;
+      stops |= bits(ends & is.tone_bearer(before)) << part;
     }
     map[c] = stops;
   }
