@@ -31,8 +31,6 @@ constexpr ByteSet byte_set(std::string_view set) {
 // Setting bit 5 folds each capital onto its small letter and no other byte onto a letter.
 static_assert(VOWELS == "aeiouyAEIOUY");
 constexpr ByteSet SMALL_VOWELS = byte_set(VOWELS.substr(0, 6));
-constexpr ByteSet MARK_SET = byte_set(MARKS);
-constexpr ByteSet MODIFIER_SET = byte_set(MODIFIERS);
 
 inline Hits any_of(Bytes b, const ByteSet& set) {
   Hits hit = b == set.bytes[0];
@@ -96,6 +94,9 @@ struct ByteClasses {
   Hits tone_bearer(Bytes b) const { return in(b, bearers); }
 };
 #else
+constexpr ByteSet MARK_SET = byte_set(MARKS);
+constexpr ByteSet MODIFIER_SET = byte_set(MODIFIERS);
+
 struct ByteClasses {
   static Hits vowel(Bytes b) { return diaset::DIASET_KERNEL::vowel(b); }
   static Hits mark(Bytes b) { return any_of(b, MARK_SET); }
