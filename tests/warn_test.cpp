@@ -296,6 +296,21 @@ TEST(Warnings, DebiansVietnameseManPagesInVIQRGiveNone) {
   }
 }
 
+TEST(Warnings, AWordListNamedThatCannotBeReadIsToldOfWhereVIQRAsksIt) {
+  const Scratch s;
+  s.write("in", "ddi. nhau\\.\n");
+  s.write("utf8", "\xC4\x91i.\n");
+  Outcome r = s.run("DIASET_WORDS=missing $DIASET in");
+  EXPECT_EQ(r.err,
+            "diaset: warning: cannot read the word list missing: No such file or directory\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, s.run("DIASET_WORDS= $DIASET in").out);
+  // UTF-8 input takes no stop for a tone, and asks no list.
+  r = s.run("DIASET_WORDS=missing $DIASET -u utf8");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST(Warnings, CountLinesAcrossReadBlocksAndFromOneInEachFile) {
   // Lines of plain text, long enough for several read blocks, with a slip at chosen lines: in
   // the fast path, with its vowel the last byte of a block and its tone the first of the next,

@@ -671,6 +671,8 @@ void start_warnings(const char* name, bool utf8, bool checks_utf8) {
   file.told_at = nullptr;
   file.utf8_letters = file.viqr_word = false;
   input.before_refill = block_ends;
+  // The list is asked only of VIQR, where a stop may be taken as a tone.
+  if (utf8) return;
   if (const std::string trouble = load_word_list(); !trouble.empty()) {
     const std::string text = "diaset: warning: " + trouble + "\n";
     warning_writer(text.data(), text.size());
