@@ -24,39 +24,10 @@ namespace {
 // as conversion takes the byte-by-byte path without the scan loop.
 bool writes_ascii() { return letter_form == LetterForm::GlyphName; }
 
-// Well-formed UTF-8, by lead byte: the length of the character it starts (0 for a byte that
-// starts none), and the range of the byte after it, which rules out overlong forms, surrogates
-// and code points past U+10FFFF; the bytes after that are any continuation byte.
-struct LeadRule {
-  unsigned char length, low, high;
-};
-
-constexpr std::array<LeadRule, 256> lead_rules() {
-  std::array<LeadRule, 256> rules{};
-  for (std::size_t lead = 0xC2; lead <= 0xDF; ++lead) rules[lead] = {2, 0x80, 0xBF};
-  for (std::size_t lead = 0xE0; lead <= 0xEF; ++lead) rules[lead] = {3, 0x80, 0xBF};
-  for (std::size_t lead = 0xF0; lead <= 0xF4; ++lead) rules[lead] = {4, 0x80, 0xBF};
-  rules[0xE0].low = 0xA0;
-  rules[0xED].high = 0x9F;
-  rules[0xF0].low = 0x90;
-  rules[0xF4].high = 0x8F;
-  return rules;
-}
-
-constexpr std::array<LeadRule, 256> LEAD_RULES = lead_rules();
-
 // What stands for bytes that are not UTF-8: a character that is none, for the code.
 constexpr char32_t NOT_UTF8 = 0xFFFFFFFF;
 constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
 constexpr char32_t BYTE_ORDER_MARK = 0xFEFF;
-
-// The code of a well-formed character's bytes.
-char32_t code_of(const unsigned char* bytes, int length) {
-  if (length == 1) return bytes[0];
-  auto code = static_cast<char32_t>(bytes[0] & (0x7F >> length));
-  for (int i = 1; i < length; ++i) code = code << 6 | (bytes[i] & 0x3Fu);
-  return code;
-}
 
 // The characters groff's preconv writes as escapes of their own, which groff 1.22.4 to 1.24.1
 // read alike; preconv 1.22.4 writes the no-break space as \[u00A0] instead, a glyph that never
@@ -159,7 +130,7 @@ char32_t read_character(LetterBytes& r) {
   const LeadRule rule = LEAD_RULES[r.bytes[0]];
   for (int i = 1; i < rule.length; ++i) {
     const int next = peek_byte();
-    if (next < (i == 1 ? rule.low : 0x80) || next > (i == 1 ? rule.high : 0xBF)) return NOT_UTF8;
+    if (!may_follow(rule, i, next)) return NOT_UTF8;
     keep(r, take_byte());
   }
   return rule.length == 0 ? NOT_UTF8 : code_of(r.bytes, r.size);

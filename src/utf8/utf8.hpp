@@ -73,6 +73,57 @@ constexpr int letter_of_code(char32_t code) {
   return -1;
 }
 
+// Well-formed UTF-8, by lead byte: the length of the character it starts (0 for a byte that
+// starts none), and the range of the byte after it, which rules out overlong forms, surrogates
+// and code points past U+10FFFF; the bytes after that are any continuation byte.
+struct LeadRule {
+  unsigned char length, low, high;
+};
+
+constexpr std::array<LeadRule, 256> lead_rules() {
+  std::array<LeadRule, 256> rules{};
+  for (std::size_t lead = 0xC2; lead <= 0xDF; ++lead) rules[lead] = {2, 0x80, 0xBF};
+  for (std::size_t lead = 0xE0; lead <= 0xEF; ++lead) rules[lead] = {3, 0x80, 0xBF};
+  for (std::size_t lead = 0xF0; lead <= 0xF4; ++lead) rules[lead] = {4, 0x80, 0xBF};
+  rules[0xE0].low = 0xA0;
+  rules[0xED].high = 0x9F;
+  rules[0xF0].low = 0x90;
+  rules[0xF4].high = 0x8F;
+  return rules;
+}
+
+inline constexpr std::array<LeadRule, 256> LEAD_RULES = lead_rules();
+
+// Whether a byte may stand at a place after a lead, the first such place numbered 1.
+constexpr bool may_follow(const LeadRule& rule, int place, int byte) {
+  return byte >= (place == 1 ? rule.low : 0x80) && byte <= (place == 1 ? rule.high : 0xBF);
+}
+
+// The code of a well-formed character's bytes.
+constexpr char32_t code_of(const unsigned char* bytes, int length) {
+  if (length == 1) return bytes[0];
+  auto code = static_cast<char32_t>(bytes[0] & (0x7F >> length));
+  for (int i = 1; i < length; ++i) code = code << 6 | (bytes[i] & 0x3Fu);
+  return code;
+}
+
+// The character that some bytes start with, and its length; a length of 0 where they start
+// none that is well formed.
+struct Character {
+  char32_t code;
+  int length;
+};
+
+constexpr Character first_character(const unsigned char* bytes, std::size_t size) {
+  if (size == 0) return {0, 0};
+  if (bytes[0] < 0x80) return {bytes[0], 1};
+  const LeadRule rule = LEAD_RULES[bytes[0]];
+  if (rule.length == 0 || size < rule.length) return {0, 0};
+  for (int i = 1; i < rule.length; ++i)
+    if (!may_follow(rule, i, bytes[i])) return {0, 0};
+  return {code_of(bytes, rule.length), rule.length};
+}
+
 // Appends a letter, or a mark, in UTF-8: each is from U+0080 and below U+10000.
 inline void put_utf8(std::string& out, char32_t code) {
   if (code >= 0x800) {

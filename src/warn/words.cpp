@@ -93,24 +93,12 @@ std::uint64_t key_of_line(std::string_view line) {
       ++i;
       continue;
     }
-    char32_t code = 0;
-    std::size_t size = 0;
-    if (b >= 0xC0 && b < 0xE0) {
-      code = b & 0x1Fu;
-      size = 2;
-    } else if (b >= 0xE0 && b < 0xF0) {
-      code = b & 0x0Fu;
-      size = 3;
-    } else {
-      return 0;
-    }
-    if (i + size > line.size()) return 0;
-    for (std::size_t k = 1; k < size; ++k)
-      code = code << 6 | (static_cast<unsigned char>(line[i + k]) & 0x3Fu);
-    const int letter = letter_of_code(code);
+    const Character c =
+        first_character(reinterpret_cast<const unsigned char*>(line.data()) + i, line.size() - i);
+    const int letter = c.length == 0 ? -1 : letter_of_code(c.code);
     if (letter < 0) return 0;
     p.add(LETTERS[static_cast<std::size_t>(letter)]);
-    i += size;
+    i += static_cast<std::size_t>(c.length);
   }
   return p.ends_in_stop() ? p.key() : 0;
 }
