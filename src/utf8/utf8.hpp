@@ -1,5 +1,6 @@
-// Vietnamese letters in UTF-8: which characters are letters of the table, precomposed in part or
-// in whole, and which combining characters are their marks. Derived from the letter table.
+// UTF-8: which bytes are well formed, and which characters are Vietnamese letters of the table,
+// precomposed in part or in whole, and which combining characters are their marks, derived from
+// the letter table.
 #pragma once
 
 #include "letters/letters.hpp"
