@@ -159,12 +159,11 @@ TEST(Command, WritesNothingWhenNoFileIsFiltered) {
   }
 }
 
-TEST(Command, WaitsOnANonBlockingOutputOrStandardErrorThatIsFull) {
-  // Each is handed a pipe left non-blocking, full, and read only after a while: the output of a
-  // long file, and the messages of many files, both more than a pipe holds. Nothing is lost.
-  const Scratch s;
+// More than a pipe holds, both ways: big.viqr, a long file of a repeated piece of text, and twelve
+// files of slips, each warned of 300 times, whose names it returns.
+std::string write_big_and_slips(const Scratch& s, const std::string& piece) {
   std::string text, slips;
-  for (int i = 0; i < 20000; ++i) text += "Ngu+o+`i Vie^.t ";
+  for (int i = 0; i < 20000; ++i) text += piece;
   for (int i = 0; i < 300; ++i) slips += "Ho^m nay ba'o. \\fB\n";
   s.write("big.viqr", text);
   std::string files;
@@ -172,6 +171,14 @@ TEST(Command, WaitsOnANonBlockingOutputOrStandardErrorThatIsFull) {
     s.write("slips" + std::to_string(i), slips);
     files += " slips" + std::to_string(i);
   }
+  return files;
+}
+
+TEST(Command, WaitsOnANonBlockingOutputOrStandardErrorThatIsFull) {
+  // Each is handed a pipe left non-blocking, full, and read only after a while: the output of a
+  // long file, and the messages of many files, both more than a pipe holds. Nothing is lost.
+  const Scratch s;
+  const std::string files = write_big_and_slips(s, "Ngu+o+`i Vie^.t ");
   s.write("slow.py", R"(import fcntl, os, subprocess, sys, time
 r, w = os.pipe()
 fcntl.fcntl(w, fcntl.F_SETFL, fcntl.fcntl(w, fcntl.F_GETFL) | os.O_NONBLOCK)
@@ -215,15 +222,7 @@ TEST(Command, GoesOnWhenTheReaderOfStandardErrorGoesAway) {
   // head reads the first warning and quits while more than a pipe holds are still to come: the
   // warnings end there, and the output and the exit status are those of a run without them.
   const Scratch s;
-  std::string slips, text;
-  for (int i = 0; i < 300; ++i) slips += "Ho^m nay ba'o. \\fB\n";
-  for (int i = 0; i < 20000; ++i) text += "Ngu+o+`i Vie^.t\n";
-  s.write("big.viqr", text);
-  std::string files;
-  for (int i = 0; i < 12; ++i) {
-    s.write("slips" + std::to_string(i), slips);
-    files += " slips" + std::to_string(i);
-  }
+  const std::string files = write_big_and_slips(s, "Ngu+o+`i Vie^.t\n");
   for (const std::string last : {" big.viqr", " big.viqr missing"}) {
     const std::string run = "$DIASET" + files + last;
     const Outcome quiet = s.run(run + " 2>/dev/null");
