@@ -81,6 +81,8 @@ const std::vector<Document> DOCUMENTS_TABLE = {
      false,
      {}},
     {"page.man", "-man", 23, {"General Commands Manual"}, {"Các câu lệnh"}, false, {}},
+    // groff 1.22's mdoc sets no header on a terminal.
+    {"page.mdoc", "-mdoc", 23, {"General Commands Manual"}, {"Các câu lệnh"}, false, {}},
 };
 
 // The two ways a UTF-8 document reaches groff: written in ASCII by the filter, or read by
