@@ -16,7 +16,7 @@
 
 namespace {
 
-const std::string DOCUMENTS = DIASET_SOURCE_DIR "/tests/fixtures/language/";
+const std::string FIXTURES = DIASET_SOURCE_DIR "/tests/fixtures/language/";
 const std::string MACRO_PATH = "-M '" DIASET_TMAC_DIR "'";
 
 // The date every run is given (SOURCE_DATE_EPOCH, which all three groffs read): Sunday, 13
@@ -39,7 +39,7 @@ struct Document {
   std::vector<std::string> left; // English -mvi cannot reach (README: Limits), which may stay
 };
 
-const std::vector<Document> DOCUMENTS_TABLE = {
+const std::vector<Document> DOCUMENTS = {
     {"paper.ms",
      "-R -ms",
      22,
@@ -76,8 +76,8 @@ const std::vector<Document> DOCUMENTS_TABLE = {
     {"book.mom",
      "-mom",
      22,
-     {"Chapter", "Contents", "Endnotes"},
-     {"Chương 1", "Mục lục", "Chú thích"},
+     {"Chapter", "Contents", "Endnotes", "List of"},
+     {"Chương 1", "Mục lục", "Chú thích", "Danh mục bảng"},
      false,
      {}},
     {"page.man", "-man", 23, {"General Commands Manual"}, {"Các câu lệnh"}, false, {}},
@@ -159,9 +159,9 @@ int groff_minor(const Scratch& s) {
 
 TEST(Language, EachPackageWritesItsWordsAndDateInVietnamese) {
   const Scratch s;
-  s.run("cp '" + DOCUMENTS + "'* .");
+  s.run("cp '" + FIXTURES + "'* .");
   const int minor = groff_minor(s);
-  for (const Document& d : DOCUMENTS_TABLE) {
+  for (const Document& d : DOCUMENTS) {
     if (minor < d.since) continue;
     std::vector<std::string> english = d.english;
     english.insert(english.end(), CALENDAR.begin(), CALENDAR.end());
