@@ -20,6 +20,8 @@ namespace {
 const std::string SOURCE = DIASET_SOURCE_DIR;
 const std::string FIXTURES = SOURCE + "/tests/fixtures/";
 const std::string MACROS = "-M '" DIASET_TMAC_DIR "' -mdiaset";
+// Vietnamese as the language of the macro package, loaded after it (see language_troff_test).
+const std::string LANGUAGE = "-M '" DIASET_TMAC_DIR "' -mvi";
 
 // mandoc's messages without the place it gives them: it reads no .lf, so it counts the
 // prologue's lines too.
@@ -251,10 +253,15 @@ TEST(Hyphenation, SplitsNoSyllable) {
   for (const std::string package : {"-ms", "-man", "-mdoc"}) {
     const Outcome alone = s.run("groff -k -Kutf8 " + package + narrow + " " + utf8);
     EXPECT_TRUE(std::regex_search(alone.out, split)) << package << "\n" << alone.out;
-    for (const std::string& command : {"$DIASET -g " + viqr + " | groff " + package,
-                                       "$DIASET -u -g " + utf8 + " | groff -k " + package,
-                                       "groff -k -Kutf8 " + MACROS + " " + package + " " + utf8,
-                                       "groff -k -Kutf8 " + package + " " + MACROS + " " + utf8}) {
+    // -mvi keeps them whole after -g's output, with the macro file, and with UTF-8 alone.
+    for (const std::string& command :
+         {"$DIASET -g " + viqr + " | groff " + package,
+          "$DIASET -u -g " + utf8 + " | groff -k " + package,
+          "groff -k -Kutf8 " + MACROS + " " + package + " " + utf8,
+          "groff -k -Kutf8 " + package + " " + MACROS + " " + utf8,
+          "$DIASET -g " + viqr + " | groff " + package + " " + LANGUAGE,
+          "groff -k -Kutf8 " + MACROS + " " + package + " " + LANGUAGE + " " + utf8,
+          "groff -k -Kutf8 " + package + " " + LANGUAGE + " " + utf8}) {
       const Outcome kept = s.run(command + narrow);
       EXPECT_EQ(kept.status, 0) << command;
       EXPECT_EQ(kept.err, "") << command;
@@ -270,6 +277,7 @@ TEST(Hyphenation, LeavesEnglishAsGroffSetsIt) {
           "Typesetting systems determine hyphenation points automatically by consulting\n"
           "language-specific patterns, unless the document establishes exceptions beforehand.\n"
           "Internationalization demands considerable administrative responsibility.\n");
+  s.write("sentences.tr", ".ss 12 0\n");
   const std::string narrow = " -rLL=20n -Tutf8 -P-cbou";
   for (const std::string package : {"-ms", "-man", "-mdoc"}) {
     const Outcome alone = s.run("groff " + package + narrow + " english.ms");
@@ -280,6 +288,16 @@ TEST(Hyphenation, LeavesEnglishAsGroffSetsIt) {
       const Outcome r = s.run(command);
       EXPECT_EQ(r.err, alone.err) << command;
       EXPECT_EQ(r.out, alone.out) << command;
+    }
+    // -mvi sets one space between sentences, as groff's other languages do, and hyphenates as
+    // groff alone does.
+    const Outcome spaced = s.run("groff " + package + narrow + " sentences.tr english.ms");
+    for (const std::string& command :
+         {"$DIASET -u -g english.ms | groff " + package + " " + LANGUAGE + narrow,
+          "groff " + package + " " + LANGUAGE + narrow + " english.ms"}) {
+      const Outcome r = s.run(command);
+      EXPECT_EQ(r.err, spaced.err) << command;
+      EXPECT_EQ(r.out, spaced.out) << command;
     }
   }
 }
