@@ -410,31 +410,37 @@ TEST(FamilyRefusals, AFamilyNotInstalledOrANameOfGroffsOwnIsRefused) {
   }
 }
 
-} // namespace
+#define SKIP_WITHOUT_FONTFORGE(s)                                                                  \
+  if ((s).run("command -v fontforge").status != 0)                                                 \
+  GTEST_SKIP() << "diaset-font needs fontforge (Debian: fontforge-nox)"
 
-namespace {
+// A family of fonts whose glyphs are boxes, for printable ASCII and every Vietnamese letter,
+// made in the scratch folder's FOLDER by make-font.py, with FACES as it takes them ("Regular
+// 'Bold:damaged'"); and a fontconfig that finds that family alone: the environment that names
+// it to a command.
+std::string box_family(const Scratch& s, const std::string& family, const std::string& faces,
+                       const std::string& folder = "fonts") {
+  std::string codes;
+  for (const diaset::Letter& l : diaset::LETTERS) {
+    char code[8];
+    std::snprintf(code, sizeof code, "%04X,", unsigned(l.code));
+    codes += code;
+  }
+  s.write(folder + ".conf", "<fontconfig><dir>" + s.path(folder) + "</dir><cachedir>" +
+                                s.path(folder + ".cache") + "</cachedir></fontconfig>\n");
+  const Outcome r =
+      s.run("fontforge -lang=py -script '" + std::string(DIASET_SOURCE_DIR) +
+            "/tests/make-font.py' " + folder + " '" + family + "' " + codes + " " + faces);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return "FONTCONFIG_FILE=$PWD/" + folder + ".conf";
+}
 
 // A font whose licence forbids embedding it, made here, and found by a fontconfig of its own.
 TEST(FamilyRefusals, AFontWhoseLicenceForbidsEmbeddingItIsSaidAndNotMade) {
   const Scratch s;
-  if (s.run("command -v fontforge").status != 0)
-    GTEST_SKIP() << "diaset-font needs fontforge (Debian: fontforge-nox)";
-  s.write("make.py", R"(import fontforge, sys
-font = fontforge.font()
-font.familyname = font.fontname = "RestrictedTest"
-font.fullname = "RestrictedTest Regular"
-font.os2_fstype = 0x0002
-pen = font.createChar(0x61, "a").glyphPen()
-for point in ((100, 0), (100, 500), (400, 500), (400, 0)):
-    (pen.lineTo if point != (100, 0) else pen.moveTo)(point)
-pen.closePath()
-font.generate(sys.argv[1])
-)");
-  s.write("fonts.conf", "<fontconfig><dir>" + s.path("fonts") + "</dir><cachedir>" +
-                            s.path("cache") + "</cachedir></fontconfig>\n");
-  const Outcome r = s.run("mkdir fonts && fontforge -lang=py -script make.py fonts/rt.ttf "
-                          "2>/dev/null && FONTCONFIG_FILE=$PWD/fonts.conf '" +
-                          FONT + "' -d out RestrictedTest RT");
+  SKIP_WITHOUT_FONTFORGE(s);
+  const std::string fonts = box_family(s, "RestrictedTest", "Regular:restricted");
+  const Outcome r = s.run(fonts + " '" + FONT + "' -d out RestrictedTest RT");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("RTR: RestrictedTest Regular: its licence forbids embedding it (fsType "
                        "0x0002): not made\n"),
