@@ -450,4 +450,24 @@ TEST(FamilyRefusals, AFontWhoseLicenceForbidsEmbeddingItIsSaidAndNotMade) {
   EXPECT_EQ(s.run("ls out/devps").out, "");
 }
 
+// A family's name in any script is written in its fonts' descriptions in ASCII, which every
+// groff reads without a word.
+TEST(FamilyNames, ANonAsciiFamilyNameIsWrittenAsGroffsEscapes) {
+  const Scratch s;
+  SKIP_WITHOUT_FONTFORGE(s);
+  const std::string fonts = box_family(s, "Phông Việt", "Regular");
+  const Outcome r = s.run(fonts + " '" + FONT + "' -d out 'Phông Việt' PV");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(s.run("LC_ALL=C grep -l '[^ -~\t]' out/devps/PVR out/devpdf/PVR out/*/download").out,
+            "");
+  EXPECT_NE(read_file(s.path("out/devps/PVR")).find("Ph\\[u00F4]ng Vi\\[u1EC7]t Regular"),
+            std::string::npos);
+  for (const char* device : {"ps", "pdf"}) {
+    const Outcome set = s.run("printf '.ft PVR\\n\\\\[u1EC7]\\n' | groff -ww -F out -T" +
+                              std::string(device) + " >/dev/null");
+    EXPECT_EQ(set.status, 0) << device;
+    EXPECT_EQ(set.err, "") << device;
+  }
+}
+
 } // namespace
