@@ -9,8 +9,9 @@
 # of the same font, or another subset of it) is taken for this one; TEXT_ENCODING groff's
 # text.enc, whose codes of ASCII the font keeps.
 #
-# Prints the letters of LETTERS the font lacks, in UTF-8, separated by spaces. Exits 3 where
-# the font's licence forbids embedding it, 2 on any other fault, with the reason on stderr.
+# Prints the letters of LETTERS the font lacks, in UTF-8, separated by spaces, and writes those
+# it holds, as groff's escapes, one a line, in OUT.held. Exits 3 where the font's licence forbids
+# embedding it, 2 on any other fault, with the reason on stderr.
 import os
 import re
 import sys
@@ -214,6 +215,8 @@ def main(argv):
         if not os.path.isfile(out + made):
             fail(FAULT, "fontforge made no %s%s" % (out, made))
     ascii_metrics(out + ".afm")
+    with open(out + ".held", "w") as held:
+        held.writelines(groff_escape(chr(code)) + "\n" for code in letters if code in glyphs)
     sys.stdout.buffer.write((" ".join(chr(code) for code in missing) + "\n").encode("utf-8"))
 
 

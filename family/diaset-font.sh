@@ -11,6 +11,8 @@ set -u
 prog='diaset-font'
 # The Vietnamese letters, as code points, from the letter table.
 LETTERS='@LETTERS@'
+# The styles groff's -f and .fam add to a family's name.
+STYLES='R B I BI'
 
 usage() {
   echo "Usage: $prog [-d DIR] [--all] 'Family Name' XX" >&2
@@ -45,14 +47,17 @@ case $name in
 '' | [!A-Za-z]* | *[!A-Za-z0-9]*)
   fail "$name: a family's name is letters and digits, from a letter" ;;
 esac
+fonts=
+for style in $STYLES; do fonts="$fonts $name$style"; done
 
-for tool in fc-list fc-match fontforge afmtodit preconv troff; do
+for tool in fc-list fc-match fontforge afmtodit preconv troff groff; do
   command -v "$tool" >/dev/null 2>&1 ||
     fail "$tool not found (Debian: apt-get install fontconfig fontforge-nox groff)"
 done
 
 # The filter, installed beside this script, whose drawings stand for the letters a font lacks.
-diaset=$(dirname "$0")/diaset
+self=$(dirname "$0")
+diaset=$self/diaset
 
 # The font folder of the groff that afmtodit belongs to, as it was built with it.
 afmtodit=$(command -v afmtodit)
@@ -75,6 +80,15 @@ done
 [ -z "$clash" ] ||
   fail "$name is groff's own:$clash; choose a family name none of groff's fonts starts with"
 
+# Whether a folder can be written in, or made where there is none, before any work.
+can_write() {
+  folder=$1
+  while [ ! -e "$folder" ] && [ ! -L "$folder" ]; do folder=$(dirname -- "$folder"); done
+  [ -d "$folder" ] && [ -w "$folder" ]
+}
+can_write "$dir/devps" && can_write "$dir/devpdf" ||
+  fail "cannot write to $dir/devps and $dir/devpdf"
+
 # fontconfig's pattern syntax takes these characters only escaped.
 pattern=$(printf '%s' "$family" | sed 's/[\\:,=-]/\\&/g')
 work=$(mktemp -d "${TMPDIR:-/tmp}/diaset-font.XXXXXX") || fail "cannot make a scratch folder"
@@ -92,13 +106,54 @@ cat >"$work/convert.py" <<'CONVERT' || fail "cannot write to $work"
 @CONVERT@
 CONVERT
 
-mkdir -p "$dir/devps" "$dir/devpdf" 2>/dev/null && [ -w "$dir/devps" ] && [ -w "$dir/devpdf" ] ||
-  fail "cannot write to $dir/devps and $dir/devpdf"
+# A font's line in the download file of a device, as grops and gropdf read them.
+download_entry() { # device internal-name font
+  case $1 in
+  devps) printf '%s\t%s.pfa\n' "$2" "$3" ;;
+  devpdf) printf '\t%s\t../devps/%s.pfa\n' "$2" "$3" ;;
+  esac
+}
+
+# A folder that holds the font made alone, for groff to try it with.
+trial() { # font; prints the folder
+  folder=$work/trial-$1
+  internal=$(sed -n 's/^internalname //p' "$work/$1")
+  mkdir -p "$folder/devps" "$folder/devpdf" &&
+    cp "$work/$1" "$work/$1.enc" "$work/$1.pfa" "$folder/devps/" &&
+    cp "$work/$1" "$folder/devpdf/" || fail "cannot write to $work"
+  for device in devps devpdf; do
+    download_entry $device "$internal" "$1" >"$folder/$device/download" ||
+      fail "cannot write to $work"
+  done
+  echo "$folder"
+}
+
+# The glyphs diaset -g draws the letters a font lacks with and the font lacks too, by what troff
+# says it cannot find.
+undrawn() { # font folder missing-letters
+  {
+    "$diaset" --macros && printf '.ft %s\n%s\n' "$1" "$3"
+  } | preconv -e UTF-8 | troff -ww -z -Tps -F "$2" 2>&1 >/dev/null |
+    sed -n "s/.*special character '\([^']*\)'.*/\1/p" | sort -u | tr '\n' ' '
+}
+
+# What groff says, if anything, setting each letter the font holds through grops and gropdf: a
+# font groff cannot use (a description with no glyph, one it cannot read) is an error.
+unusable() { # font folder
+  for device in ps pdf; do
+    said=$({ printf '.ft %s\n' "$1" && cat "$work/$1.held"; } |
+      groff -ww -T$device -F "$2" 2>&1 >/dev/null)
+    ran=$?
+    [ -z "$said" ] && [ "$ran" -eq 0 ] && continue
+    printf '%s\n' "${said:-groff -T$device failed}" | sed "s|$2/||" | head -n 1
+    return
+  done
+}
 
 # Each style: its suffix, fontconfig's weight and slant, and the ranges a face must fall in
 # to be that style (a light or semibold face is not the regular or the bold).
-status=0
 made=
+failed=
 report=
 for style in R:80:0:70:105:0:0 B:200:0:180:210:0:0 I:80:100:70:105:100:110 \
   BI:200:100:180:210:100:110; do
@@ -142,7 +197,7 @@ EOF
     *) report="$report$font: $full: fontforge failed: not made
 $(grep -v '^ \|^Copyright\|^Program root' "$work/$font.log" | tail -n 5)
 "
-      status=1 ;;
+      failed="$failed $font" ;;
     esac
     continue
   fi
@@ -154,18 +209,14 @@ $(grep -v '^ \|^Copyright\|^Program root' "$work/$font.log" | tail -n 5)
     report="$report$font: $full: afmtodit failed: not made
 $(tail -n 5 "$work/$font.afmtodit")
 "
-    status=1
+    failed="$failed $font"
     continue
   fi
+  folder=$(trial "$font") || exit 1
   # A letter the font lacks, diaset -g draws from its accents: a font that lacks those too
   # would print the letter without its marks, another word. troff says which it cannot find.
   if [ -n "$missing" ] && [ -x "$diaset" ]; then
-    mkdir -p "$work/test/devps" && cp "$work/$font" "$work/test/devps/" ||
-      fail "cannot write to $work"
-    lacking=$({
-      "$diaset" --macros && printf '.ft %s\n%s\n' "$font" "$missing"
-    } | preconv -e UTF-8 | troff -ww -z -Tps -F "$work/test" 2>&1 >/dev/null |
-      sed -n "s/.*special character '\([^']*\)'.*/\1/p" | sort -u | tr '\n' ' ')
+    lacking=$(undrawn "$font" "$folder" "$missing")
     if [ -n "$lacking" ]; then
       count=$(printf '%s\n' "$missing" | wc -w)
       report="$report$font: $full: lacks $count Vietnamese letters, and the glyphs diaset -g \
@@ -174,9 +225,16 @@ draws them with: ${lacking% }: not made
       continue
     fi
   fi
-  internal=$(sed -n 's/^internalname //p' "$work/$font")
-  printf '%s\t%s.pfa\n' "$internal" "$font" >>"$work/devps.download"
-  printf '\t%s\t../devps/%s.pfa\n' "$internal" "$font" >>"$work/devpdf.download"
+  said=$(unusable "$font" "$folder")
+  if [ -n "$said" ]; then
+    report="$report$font: $full: groff cannot use the font made of it: $said: not made
+"
+    failed="$failed $font"
+    continue
+  fi
+  for device in devps devpdf; do
+    cat "$folder/$device/download" >>"$work/$device.download" || fail "cannot write to $work"
+  done
   made="$made $font"
   if [ -z "$missing" ]; then
     report="$report$font: $full: every Vietnamese letter
@@ -187,6 +245,11 @@ draws them with: ${lacking% }: not made
 "
   fi
 done
+
+printf '%s' "$report"
+# A style that failed leaves the folder as it was, and the family made before of the name whole.
+[ -z "$failed" ] || fail "made no font of $family, as$failed failed"
+[ -n "$made" ] || fail "made no font of $family"
 
 # grops reads only the first download file on the font path, so this one lists the fonts of
 # groff's own, of its site-font folder, of the designed twins installed beside diaset and of
@@ -203,7 +266,6 @@ merge() { # the download files to merge, on standard input; writes the merged on
     }
     END { for (i = 0; i < n; i++) print file[order[i]] }'
 }
-self=$(dirname "$0")
 {
   printf '%s\n' "$groff/devps/download" "$groff/../../site-font/devps/download" \
     "$self/../share/groff/site-font/devps/download"
@@ -211,19 +273,17 @@ self=$(dirname "$0")
 } | grep -vxF "$dir/devps/download" >"$work/devps.lists"
 echo "$dir/devps/download" >>"$work/devps.lists"
 echo "$dir/devpdf/download" >"$work/devpdf.lists"
+mkdir -p -- "$dir/devps" "$dir/devpdf" || fail "cannot write to $dir/devps and $dir/devpdf"
 # The family replaces what was made of its name before, a style no longer made included.
-if [ -n "$made" ]; then
-  for suffix in R B I BI; do
-    rm -f "$dir/devps/$name$suffix" "$dir/devps/$name$suffix.pfa" "$dir/devps/$name$suffix.enc" \
-      "$dir/devpdf/$name$suffix" || fail "cannot remove the family's old fonts in $dir"
-  done
-  for font in $made; do
-    cp "$work/$font.pfa" "$work/$font.enc" "$work/$font" "$dir/devps/" &&
-      cp "$work/$font" "$dir/devpdf/" || fail "cannot write to $dir"
-  done
-fi
+for font in $fonts; do
+  rm -f "$dir/devps/$font" "$dir/devps/$font.pfa" "$dir/devps/$font.enc" "$dir/devpdf/$font" ||
+    fail "cannot remove the family's old fonts in $dir"
+done
+for font in $made; do
+  cp "$work/$font.pfa" "$work/$font.enc" "$work/$font" "$dir/devps/" &&
+    cp "$work/$font" "$dir/devpdf/" || fail "cannot write to $dir"
+done
 for device in devps devpdf; do
-  [ -z "$made" ] && break
   {
     echo "# The fonts grops and gropdf embed, made by $prog; it keeps this file."
     merge <"$work/$device.lists"
@@ -232,13 +292,7 @@ for device in devps devpdf; do
     fail "cannot write $dir/$device/download"
 done
 
-printf '%s' "$report"
-if [ -z "$made" ]; then
-  echo "$prog: made no font of $family" >&2
-  exit 1
-fi
 echo "Made$made in $dir. Use them with"
 echo "  groff -F '$dir' -f$name ...     (or .fam $name in the document)"
 echo "or with GROFF_FONT_PATH='$dir' in the environment. With other folders on -F, name"
 echo "this one first: its download file lists groff's own fonts and the designed twins."
-exit $status

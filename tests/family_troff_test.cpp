@@ -64,12 +64,15 @@ std::string unmade(const Family& f) {
   } else                                                                                           \
     GTEST_SKIP() << why
 
-// The report's line for a style: "NSB: Noto Serif Bold: every Vietnamese letter".
-std::string report_line(const Family& f, const std::string& style) {
+// A report's line for a font: "NSB: Noto Serif Bold: every Vietnamese letter".
+std::string report_line_in(const std::string& text, const std::string& font) {
   std::smatch m;
-  const std::string text = report(f);
-  const std::regex line("(^|\n)(" + std::string(f.name) + style + ": [^\n]*)");
+  const std::regex line("(^|\n)(" + font + ": [^\n]*)");
   return std::regex_search(text, m, line) ? m[2].str() : "";
+}
+
+std::string report_line(const Family& f, const std::string& style) {
+  return report_line_in(report(f), f.name + style);
 }
 
 bool made(const Family& f, const std::string& style) {
@@ -435,6 +438,11 @@ std::string box_family(const Scratch& s, const std::string& family, const std::s
   return "FONTCONFIG_FILE=$PWD/" + folder + ".conf";
 }
 
+// The files of folders, each by its checksum.
+std::string snapshot(const Scratch& s, const std::string& folders) {
+  return s.run("find " + folders + " -type f -exec cksum {} + | sort").out;
+}
+
 // A font whose licence forbids embedding it, made here, and found by a fontconfig of its own.
 TEST(FamilyRefusals, AFontWhoseLicenceForbidsEmbeddingItIsSaidAndNotMade) {
   const Scratch s;
@@ -448,6 +456,41 @@ TEST(FamilyRefusals, AFontWhoseLicenceForbidsEmbeddingItIsSaidAndNotMade) {
       << r.out;
   EXPECT_EQ(r.err, "diaset-font: made no font of RestrictedTest\n");
   EXPECT_EQ(s.run("ls out/devps").out, "");
+}
+
+// A font groff cannot use, as one whose outlines fontforge cannot read, is an error: the folder
+// is left as it was, a family made there before of the name whole, and no scratch file is left.
+TEST(FamilyRefusals, AFontGroffCannotUseIsAnErrorThatWritesNothing) {
+  const struct {
+    const char* faces;
+    const char* failed;
+    bool made_before;
+  } cases[] = {
+      {"Regular:damaged", "BXR", false},
+      {"Regular Bold:damaged", "BXB", true},
+  };
+  for (const auto& c : cases) {
+    const Scratch s;
+    SKIP_WITHOUT_FONTFORGE(s);
+    if (c.made_before) {
+      const std::string whole = box_family(s, "Box Test", "Regular Bold", "whole");
+      ASSERT_EQ(s.run(whole + " '" + FONT + "' -d out 'Box Test' BX").status, 0);
+    }
+    const std::string before = snapshot(s, "out");
+    const std::string fonts = box_family(s, "Box Test", c.faces);
+    const Outcome r =
+        s.run("mkdir tmp && " + fonts + " TMPDIR=$PWD/tmp '" + FONT + "' -d out 'Box Test' BX");
+    EXPECT_EQ(r.status, 1) << c.faces;
+    const std::string line = report_line_in(r.out, c.failed);
+    EXPECT_TRUE(line.starts_with(std::string(c.failed) + ": Box Test ")) << r.out;
+    EXPECT_NE(line.find(": groff cannot use the font made of it: "), std::string::npos) << r.out;
+    EXPECT_TRUE(line.ends_with(": not made")) << r.out;
+    EXPECT_EQ(r.out.find("Made"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err,
+              "diaset-font: made no font of Box Test, as " + std::string(c.failed) + " failed\n");
+    EXPECT_EQ(snapshot(s, "out"), before) << c.faces;
+    EXPECT_EQ(s.run("ls -A tmp").out, "") << c.faces;
+  }
 }
 
 // A family's name in any script is written in its fonts' descriptions in ASCII, which every
