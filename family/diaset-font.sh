@@ -106,6 +106,12 @@ cat >"$work/convert.py" <<'CONVERT' || fail "cannot write to $work"
 @CONVERT@
 CONVERT
 
+# fontforge writes its settings in the user's home on each run: it runs in one of its own.
+convert() {
+  HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache \
+    XDG_DATA_HOME=$work/home/.local/share fontforge -lang=py -script "$work/convert.py" "$@"
+}
+
 # A font's line in the download file of a device, as grops and gropdf read them.
 download_entry() { # device internal-name font
   case $1 in
@@ -187,8 +193,8 @@ EOF
   IFS='	' read -r file index _ _ full <<EOF
 $face
 EOF
-  missing=$(fontforge -lang=py -script "$work/convert.py" "$file" "$index" "$work/$font" \
-    "$subset" "$LETTERS" "$font" "$groff/devps/text.enc" 2>"$work/$font.log")
+  missing=$(convert "$file" "$index" "$work/$font" "$subset" "$LETTERS" "$font" \
+    "$groff/devps/text.enc" 2>"$work/$font.log")
   converted=$?
   if [ "$converted" -ne 0 ]; then
     case $converted in

@@ -513,4 +513,25 @@ TEST(FamilyNames, ANonAsciiFamilyNameIsWrittenAsGroffsEscapes) {
   }
 }
 
+// fontforge writes its settings in the home folder it runs with: diaset-font gives it one of
+// its own, and leaves the user's as it was.
+TEST(FamilySettings, TheUsersHomeAndSettingsAreLeftAsTheyWere) {
+  const struct {
+    const char* environment;
+    const char* untouched;
+  } cases[] = {
+      {"env -u XDG_CONFIG_HOME HOME=$PWD/home", "home"},
+      {"HOME=$PWD/home XDG_CONFIG_HOME=$PWD/config", "home config"},
+  };
+  for (const auto& c : cases) {
+    const Scratch s;
+    SKIP_WITHOUT_FONTFORGE(s);
+    const std::string fonts = box_family(s, "Box Test", "Regular");
+    const Outcome r = s.run("mkdir home config && " + fonts + " " + c.environment + " '" + FONT +
+                            "' -d out 'Box Test' BX");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(s.run(std::string("find ") + c.untouched + " -mindepth 1").out, "") << c.environment;
+  }
+}
+
 } // namespace
