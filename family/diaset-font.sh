@@ -13,6 +13,10 @@ prog='diaset-font'
 LETTERS='@LETTERS@'
 # The styles groff's -f and .fam add to a family's name.
 STYLES='R B I BI'
+# A font's PostScript name, which PostScript and PDF hold to 127 characters, is the family's
+# name and style after the name of the font it was made of, shortened to fit: this leaves the
+# font's name at least 60 of them.
+NAME_MAX=64
 
 usage() {
   echo "Usage: $prog [-d DIR] [--all] 'Family Name' XX" >&2
@@ -20,35 +24,66 @@ usage() {
   exit 2
 }
 
+# A command line that cannot be run: why, then the usage.
+wrong() {
+  echo "$prog: $*" >&2
+  usage
+}
+
 fail() {
   echo "$prog: $*" >&2
   exit 1
 }
 
-dir=${XDG_DATA_HOME:-${HOME:-}/.local/share}/groff/site-font
+# The folder of the user's data, by the XDG Base Directory rules: XDG_DATA_HOME where it is an
+# absolute path (a relative one is ignored), else ~/.local/share; nothing without a HOME.
+data_home() {
+  case ${XDG_DATA_HOME:-} in
+  /*) echo "$XDG_DATA_HOME" ;;
+  *) [ -n "${HOME:-}" ] && echo "$HOME/.local/share" ;;
+  esac
+}
+
+dir=
 subset=subset
 while [ $# -gt 0 ]; do
   case $1 in
-  -d) [ $# -ge 2 ] || usage; dir=$2; shift 2 ;;
+  -d)
+    [ $# -ge 2 ] && [ -n "$2" ] || wrong "-d wants the folder to write in"
+    case $2 in
+    -*) wrong "-d wants the folder to write in, not the option $2 (a folder so named is ./$2)" ;;
+    esac
+    dir=$2
+    shift 2
+    ;;
   -d?*) dir=${1#-d}; shift ;;
   --all) subset=all; shift ;;
   -h | --help) usage ;;
   --) shift; break ;;
-  -?*) echo "$prog: unknown option $1" >&2; usage ;;
+  -?*) wrong "unknown option $1" ;;
   *) break ;;
   esac
 done
 [ $# -eq 2 ] || usage
 family=$1 name=$2
-[ -n "$dir" ] || fail "no folder to write to: name one with -d"
 
 # groff's names: a font's name is a file name, and -f and .fam add R, B, I or BI to it.
 case $name in
 '' | [!A-Za-z]* | *[!A-Za-z0-9]*)
   fail "$name: a family's name is letters and digits, from a letter" ;;
 esac
+[ ${#name} -le $NAME_MAX ] || fail "a family's name is at most $NAME_MAX characters, as its \
+fonts' file names and PostScript names hold it (this one has ${#name})"
 fonts=
 for style in $STYLES; do fonts="$fonts $name$style"; done
+
+if [ -z "$dir" ]; then
+  data=$(data_home) ||
+    fail "HOME is not set, nor XDG_DATA_HOME to an absolute path: name the folder to write in with -d"
+  dir=$data/groff/site-font
+fi
+# A folder whose name starts with a hyphen, named to the tools below as a path.
+case $dir in -*) dir=./$dir ;; esac
 
 for tool in fc-list fc-match fontforge afmtodit preconv troff groff; do
   command -v "$tool" >/dev/null 2>&1 ||

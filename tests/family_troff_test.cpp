@@ -387,6 +387,12 @@ TEST(FamilyKerning, AVietnameseLetterAfterVTOrYIsKernedAsTheFontsOwnMetricsSay) 
     EXPECT_LT(kerns["V" + utf8(code)], 0) << "V" << utf8(code) << " has no kerning pair";
 }
 
+// What diaset-font runs as: with the designed twins on the font path, as make-families.sh runs
+// it.
+std::string diaset_font(const std::string& arguments) {
+  return "GROFF_FONT_PATH='" + SITE_FONT + "' '" + FONT + "' " + arguments;
+}
+
 // A name no family is installed by, and one that groff's own fonts start with, are refused
 // before anything is made.
 TEST(FamilyRefusals, AFamilyNotInstalledOrANameOfGroffsOwnIsRefused) {
@@ -410,6 +416,39 @@ TEST(FamilyRefusals, AFamilyNotInstalledOrANameOfGroffsOwnIsRefused) {
     EXPECT_EQ(r.out, "") << refusal.name;
     EXPECT_EQ(r.err.rfind(std::string("diaset-font: ") + refusal.message, 0), 0u) << r.err;
     EXPECT_EQ(s.run("test -e out").status, 1) << refusal.name << " made out/";
+  }
+}
+
+// A command line that names no folder to write in, or a name no file can have, is told of as
+// such, and nothing is written.
+TEST(FamilyRefusals, AFolderOrNameThatCannotBeIsSaidAndNothingIsWritten) {
+  const std::string unknown = "'No Such Family Anywhere' NF";
+  const struct {
+    std::string environment;
+    std::string arguments;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"", "-d -x " + unknown, 2,
+       "diaset-font: -d wants the folder to write in, not the option -x (a folder so named is "
+       "./-x)\nUsage: "},
+      {"", "-d '' " + unknown, 2, "diaset-font: -d wants the folder to write in\nUsage: "},
+      {"env -u HOME -u XDG_DATA_HOME", unknown, 1,
+       "diaset-font: HOME is not set, nor XDG_DATA_HOME to an absolute path: name the folder to "
+       "write in with -d\n"},
+      // A relative XDG_DATA_HOME is to be ignored.
+      {"env -u HOME XDG_DATA_HOME=data", unknown, 1, "diaset-font: HOME is not set"},
+      {"", "'DejaVu Serif' N" + std::string(299, 'x'), 1,
+       "diaset-font: a family's name is at most 64 characters, as its fonts' file names and "
+       "PostScript names hold it (this one has 300)\n"},
+  };
+  for (const auto& c : cases) {
+    const Scratch s;
+    const Outcome r = s.run(c.environment + " " + diaset_font(c.arguments));
+    EXPECT_EQ(r.status, c.status) << c.arguments;
+    EXPECT_EQ(r.out, "") << c.arguments;
+    EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << c.arguments;
+    EXPECT_EQ(s.run("ls -A | grep -v '^[.]std'").out, "") << c.arguments;
   }
 }
 
