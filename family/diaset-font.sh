@@ -104,16 +104,68 @@ textmap=$groff/devps/generate/text.map
 [ -f "$textmap" ] || textmap=$groff/devps/generate/textmap
 [ -f "$textmap" ] || fail "cannot find groff's text map in $groff/devps/generate"
 
-# A name that groff's own fonts start with would stand for them too (HN for HNR, Z for ZCMI).
+# A font description: a file that names its font.
+is_font() { [ -f "$1" ] && grep -q '^name ' "$1"; }
+
+# The folder, as the file system has it, or nothing where there is none.
+canonical() { (cd -- "$1" 2>/dev/null && pwd -P); }
+
+# A name that groff's own fonts start with, its files and those its DESC mounts, would stand for
+# them too (HN for HNR, Z for ZCMI).
 clash=
-for font in "$groff"/devps/* "$groff"/devpdf/*; do
+for font in "$groff"/devps/* "$groff"/devpdf/* $(sed -n 's/^fonts [0-9]* //p' \
+  "$groff/devps/DESC" "$groff/devpdf/DESC"); do
   base=${font##*/}
   case $base in "$name"*) ;; *) continue ;; esac
-  [ -f "$font" ] && grep -q '^name ' "$font" || continue
+  [ "$base" = "$font" ] || is_font "$font" || continue
   case " $clash " in *" $base "*) ;; *) clash="$clash $base" ;; esac
 done
 [ -z "$clash" ] ||
   fail "$name is groff's own:$clash; choose a family name none of groff's fonts starts with"
+
+# The other folders groff reads fonts from, the one it searches last first: the last of its
+# compiled font path, its own, its site-font folder (which Debian's groff shares with the
+# designed twins), the twins installed beside diaset, and those on GROFF_FONT_PATH as it stands
+# now. The family's own folder, which is to come before them all, is none of them.
+target=$(canonical "$dir")
+folders() {
+  {
+    printf '%s\n' /usr/lib/font "$groff" "$groff/../../site-font" "$self/../share/groff/site-font"
+    printf '%s\n' "${GROFF_FONT_PATH:-}" | tr ':' '\n'
+  } | while IFS= read -r folder; do
+    [ -n "$folder" ] || continue
+    [ -n "$target" ] && [ "$(canonical "$folder")" = "$target" ] && continue
+    printf '%s\n' "$folder"
+  done
+}
+
+# A font of the family that one of those folders holds too, which the family would hide
+# (diasetT's diasetTR, the designed twin of Times).
+hidden=$(folders | while IFS= read -r folder; do
+  for font in $fonts; do
+    for device in devps devpdf; do
+      is_font "$folder/$device/$font" && printf '%s in %s\n' "$font" "$folder"
+    done
+  done
+done | head -n 1)
+[ -z "$hidden" ] || fail "$name would hide $hidden from groff, as the family's folder comes \
+first on the font path; choose another name"
+
+# A font of the family that is another family's in its folder, which it would replace: family Q
+# and family QB both have QBI. Another family is there where its folder holds one of its fonts
+# that this family would not make.
+for font in $fonts; do
+  for style in $STYLES; do
+    other=${font%"$style"}
+    [ "$other" != "$font" ] && [ -n "$other" ] && [ "$other" != "$name" ] || continue
+    for its in $STYLES; do
+      case " $fonts " in *" $other$its "*) continue ;; esac
+      if is_font "$dir/devps/$other$its" || is_font "$dir/devpdf/$other$its"; then
+        fail "$name would replace $font, a font of the family $other in $dir; choose another name"
+      fi
+    done
+  done
+done
 
 # Whether a folder can be written in, or made where there is none, before any work.
 can_write() {
@@ -308,11 +360,9 @@ merge() { # the download files to merge, on standard input; writes the merged on
     END { for (i = 0; i < n; i++) print file[order[i]] }'
 }
 {
-  printf '%s\n' "$groff/devps/download" "$groff/../../site-font/devps/download" \
-    "$self/../share/groff/site-font/devps/download"
-  printf '%s\n' "${GROFF_FONT_PATH:-}" | tr ':' '\n' | sed 's|$|/devps/download|'
-} | grep -vxF "$dir/devps/download" >"$work/devps.lists"
-echo "$dir/devps/download" >>"$work/devps.lists"
+  folders | sed 's|$|/devps/download|'
+  echo "$dir/devps/download"
+} >"$work/devps.lists"
 echo "$dir/devpdf/download" >"$work/devpdf.lists"
 mkdir -p -- "$dir/devps" "$dir/devpdf" || fail "cannot write to $dir/devps and $dir/devpdf"
 # The family replaces what was made of its name before, a style no longer made included.

@@ -393,9 +393,9 @@ std::string diaset_font(const std::string& arguments) {
   return "GROFF_FONT_PATH='" + SITE_FONT + "' '" + FONT + "' " + arguments;
 }
 
-// A name no family is installed by, and one that groff's own fonts start with, are refused
-// before anything is made.
-TEST(FamilyRefusals, AFamilyNotInstalledOrANameOfGroffsOwnIsRefused) {
+// A name no family is installed by, one that groff's own fonts start with and one whose fonts
+// would hide a designed twin are refused before anything is made.
+TEST(FamilyRefusals, AFamilyNotInstalledOrANameOfGroffsOwnOrATwinsIsRefused) {
   const struct {
     const char* family;
     const char* name;
@@ -408,10 +408,14 @@ TEST(FamilyRefusals, AFamilyNotInstalledOrANameOfGroffsOwnIsRefused) {
       {"DejaVu Serif", "ZD", "ZD is groff's own: ZD "},
       {"DejaVu Serif", "S", "S is groff's own: S "},
       {"DejaVu Serif", "1X", "1X: a family's name is letters and digits, from a letter"},
+      {"DejaVu Serif", "diasetT", "diasetT would hide diasetTR in "},
+      {"DejaVu Serif", "diasetHN", "diasetHN would hide diasetHNR in "},
   };
   for (const auto& refusal : refusals) {
+    if (std::string(refusal.name).starts_with("diaset") && !DIASET_TWINS_BUILT) continue;
     const Scratch s;
-    const Outcome r = s.run("'" + FONT + "' -d out '" + refusal.family + "' " + refusal.name);
+    const Outcome r =
+        s.run(diaset_font("-d out '" + std::string(refusal.family) + "' ") + refusal.name);
     EXPECT_EQ(r.status, 1) << refusal.name;
     EXPECT_EQ(r.out, "") << refusal.name;
     EXPECT_EQ(r.err.rfind(std::string("diaset-font: ") + refusal.message, 0), 0u) << r.err;
@@ -495,6 +499,37 @@ TEST(FamilyRefusals, AFontWhoseLicenceForbidsEmbeddingItIsSaidAndNotMade) {
       << r.out;
   EXPECT_EQ(r.err, "diaset-font: made no font of RestrictedTest\n");
   EXPECT_EQ(s.run("ls out/devps").out, "");
+}
+
+// Family Q's bold italic and family QB's italic are both QBI: the one made second would replace
+// a font of the other. A family made again in its own folder replaces its own fonts alone, that
+// folder on GROFF_FONT_PATH too.
+TEST(FamilyRefusals, ANameWhoseFontsAreAnotherFamilysInTheFolderIsRefused) {
+  const Scratch s;
+  SKIP_WITHOUT_FONTFORGE(s);
+  const std::string fonts = box_family(s, "Box Test", "Regular Bold Italic 'Bold Italic'");
+  ASSERT_EQ(s.run(fonts + " " + diaset_font("-d q 'Box Test' Q")).status, 0);
+  ASSERT_EQ(s.run(fonts + " " + diaset_font("-d qb 'Box Test' QB")).status, 0);
+  const std::string before = snapshot(s, "q qb");
+  const struct {
+    const char* arguments;
+    const char* message;
+  } refusals[] = {
+      {"-d q 'Box Test' QB", "diaset-font: QB would replace QBI, a font of the family Q in q; "
+                             "choose another name\n"},
+      {"-d qb 'Box Test' Q", "diaset-font: Q would replace QBI, a font of the family QB in qb; "
+                             "choose another name\n"},
+  };
+  for (const auto& refusal : refusals) {
+    const Outcome r = s.run(fonts + " " + diaset_font(refusal.arguments));
+    EXPECT_EQ(r.status, 1) << refusal.arguments;
+    EXPECT_EQ(r.out, "") << refusal.arguments;
+    EXPECT_EQ(r.err, refusal.message);
+  }
+  EXPECT_EQ(snapshot(s, "q qb"), before);
+  const Outcome again = s.run(fonts + " GROFF_FONT_PATH=$PWD/q/ '" + FONT + "' -d q 'Box Test' Q");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.out.find("Made QR QB QI QBI in q."), std::string::npos) << again.out;
 }
 
 // A font groff cannot use, as one whose outlines fontforge cannot read, is an error: the folder
