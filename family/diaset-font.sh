@@ -180,7 +180,8 @@ can_write "$dir/devps" && can_write "$dir/devpdf" ||
 pattern=$(printf '%s' "$family" | sed 's/[\\:,=-]/\\&/g')
 work=$(mktemp -d "${TMPDIR:-/tmp}/diaset-font.XXXXXX") || fail "cannot make a scratch folder"
 trap 'rm -rf "$work"' EXIT
-trap 'exit 1' HUP INT TERM
+# A reader of the report that goes away ends the run as a signal does, the scratch folder removed.
+trap 'exit 1' HUP INT PIPE TERM
 
 # The family's faces: file, face index, weight, slant and name.
 fc-list -f '%{file}\t%{index}\t%{weight}\t%{slant}\t%{family[0]} %{style[0]}\n' \
@@ -339,10 +340,12 @@ draws them with: ${lacking% }: not made
   fi
 done
 
-printf '%s' "$report"
 # A style that failed leaves the folder as it was, and the family made before of the name whole.
-[ -z "$failed" ] || fail "made no font of $family, as$failed failed"
-[ -n "$made" ] || fail "made no font of $family"
+if [ -n "$failed" ] || [ -z "$made" ]; then
+  printf '%s' "$report"
+  [ -z "$failed" ] || fail "made no font of $family, as$failed failed"
+  fail "made no font of $family"
+fi
 
 # grops reads only the first download file on the font path, so this one lists the fonts of
 # groff's own, of its site-font folder, of the designed twins installed beside diaset and of
@@ -383,6 +386,8 @@ for device in devps devpdf; do
     fail "cannot write $dir/$device/download"
 done
 
+# The report comes after the family is written, which a reader that goes away leaves whole.
+printf '%s' "$report"
 echo "Made$made in $dir. Use them with"
 echo "  groff -F '$dir' -f$name ...     (or .fam $name in the document)"
 echo "or with GROFF_FONT_PATH='$dir' in the environment. With other folders on -F, name"

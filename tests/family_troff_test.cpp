@@ -608,4 +608,18 @@ TEST(FamilySettings, TheUsersHomeAndSettingsAreLeftAsTheyWere) {
   }
 }
 
+// A reader of the report that goes away (| head -n 1) stops the report, not the family, and the
+// scratch files go.
+TEST(FamilyRun, AReaderThatGoesAwayLeavesTheFamilyWholeAndNoScratchFile) {
+  const Scratch s;
+  SKIP_WITHOUT_FONTFORGE(s);
+  const std::string fonts = box_family(s, "Box Test", "Regular Bold");
+  const Outcome r = s.run("mkdir tmp && " + fonts + " TMPDIR=$PWD/tmp '" + FONT +
+                          "' -d out 'Box Test' BX | head -n 1");
+  EXPECT_EQ(r.out, "BXR: Box Test Regular: every Vietnamese letter\n");
+  EXPECT_EQ(s.run("LC_ALL=C ls out/devps").out,
+            "BXB\nBXB.enc\nBXB.pfa\nBXR\nBXR.enc\nBXR.pfa\ndownload\n");
+  EXPECT_EQ(s.run("ls -A tmp").out, "");
+}
+
 } // namespace
