@@ -9,15 +9,21 @@
 # of the same font, or another subset of it) is taken for this one; TEXT_ENCODING groff's
 # text.enc, whose codes of ASCII the font keeps.
 #
-# Prints the letters of LETTERS the font lacks, in UTF-8, separated by spaces. Exits 3 where
-# the font's licence forbids embedding it, 2 on any other fault, with the reason on stderr.
+# Prints the letters of LETTERS the font lacks, in UTF-8, separated by spaces, and writes those
+# it holds, as groff's escapes, one a line, in OUT.held. Exits 3 where the font's licence forbids
+# embedding it, 2 on any other fault, with the reason on stderr.
 import os
+import re
 import sys
 
 import fontforge
 
 RESTRICTED = 3
 FAULT = 2
+
+# PostScript and PDF hold a name to this many characters, and take none of these in it.
+NAME_MAX = 127
+NOT_IN_NAME = re.compile(r"[^!-~]|[][(){}<>/%]")
 
 # What a document in Vietnamese and the other Latin-script languages sets: Latin with its
 # accented letters, the accents themselves (the fallback drawings set them over a bare letter),
@@ -161,6 +167,22 @@ def encoding(font, letters, text_encoding):
     return codes
 
 
+def groff_escape(character):
+    return "\\[u%04X]" % ord(character)
+
+
+def ascii_metrics(path):
+    """Writes the metrics in ASCII: afmtodit copies the font's names, version and notices into
+    the description's comments, and groff 1.23 and later read any other byte in a description
+    as an invalid input character, on every run that reads it. Each other character
+    becomes groff's escape for it, a byte that is not UTF-8 that of U+FFFD."""
+    with open(path, "rb") as afm:
+        text = afm.read().decode("utf-8", "replace")
+    with open(path, "w", encoding="ascii") as afm:
+        afm.write("".join(c if " " <= c <= "~" or c in "\t\n\r" else groff_escape(c)
+                          for c in text))
+
+
 def main(argv):
     if len(argv) != 8:
         fail(FAULT, "usage: convert.py FONT INDEX OUT SUBSET LETTERS NAME TEXT_ENCODING")
@@ -182,7 +204,8 @@ def main(argv):
     with open(out + ".enc", "w") as enc:
         for glyph, code in sorted(codes.items(), key=lambda item: item[1]):
             enc.write("%s %d\n" % (glyph, code))
-    font.fontname = "%s-%s" % (font.fontname, name)
+    own = NOT_IN_NAME.sub("", font.fontname)
+    font.fontname = "%s-%s" % (own[:NAME_MAX - 1 - len(name)], name)
     font.encoding = "UnicodeBmp"
     # The AFM holds the kerning of every pair, class kerning flattened. Coordinates rounded to
     # the font's units, the font is a third of its size (TrueType's converted curves else keep
@@ -191,6 +214,9 @@ def main(argv):
     for made in (".pfa", ".afm"):
         if not os.path.isfile(out + made):
             fail(FAULT, "fontforge made no %s%s" % (out, made))
+    ascii_metrics(out + ".afm")
+    with open(out + ".held", "w") as held:
+        held.writelines(groff_escape(chr(code)) + "\n" for code in letters if code in glyphs)
     sys.stdout.buffer.write((" ".join(chr(code) for code in missing) + "\n").encode("utf-8"))
 
 

@@ -64,12 +64,15 @@ std::string unmade(const Family& f) {
   } else                                                                                           \
     GTEST_SKIP() << why
 
-// The report's line for a style: "NSB: Noto Serif Bold: every Vietnamese letter".
-std::string report_line(const Family& f, const std::string& style) {
+// A report's line for a font: "NSB: Noto Serif Bold: every Vietnamese letter".
+std::string report_line_in(const std::string& text, const std::string& font) {
   std::smatch m;
-  const std::string text = report(f);
-  const std::regex line("(^|\n)(" + std::string(f.name) + style + ": [^\n]*)");
+  const std::regex line("(^|\n)(" + font + ": [^\n]*)");
   return std::regex_search(text, m, line) ? m[2].str() : "";
+}
+
+std::string report_line(const Family& f, const std::string& style) {
+  return report_line_in(report(f), f.name + style);
 }
 
 bool made(const Family& f, const std::string& style) {
@@ -384,9 +387,15 @@ TEST(FamilyKerning, AVietnameseLetterAfterVTOrYIsKernedAsTheFontsOwnMetricsSay) 
     EXPECT_LT(kerns["V" + utf8(code)], 0) << "V" << utf8(code) << " has no kerning pair";
 }
 
-// A name no family is installed by, and one that groff's own fonts start with, are refused
-// before anything is made.
-TEST(FamilyRefusals, AFamilyNotInstalledOrANameOfGroffsOwnIsRefused) {
+// What diaset-font runs as: with the designed twins on the font path, as make-families.sh runs
+// it.
+std::string diaset_font(const std::string& arguments) {
+  return "GROFF_FONT_PATH='" + SITE_FONT + "' '" + FONT + "' " + arguments;
+}
+
+// A name no family is installed by, one that groff's own fonts start with and one whose fonts
+// would hide a designed twin are refused before anything is made.
+TEST(FamilyRefusals, AFamilyNotInstalledOrANameOfGroffsOwnOrATwinsIsRefused) {
   const struct {
     const char* family;
     const char* name;
@@ -399,10 +408,14 @@ TEST(FamilyRefusals, AFamilyNotInstalledOrANameOfGroffsOwnIsRefused) {
       {"DejaVu Serif", "ZD", "ZD is groff's own: ZD "},
       {"DejaVu Serif", "S", "S is groff's own: S "},
       {"DejaVu Serif", "1X", "1X: a family's name is letters and digits, from a letter"},
+      {"DejaVu Serif", "diasetT", "diasetT would hide diasetTR in "},
+      {"DejaVu Serif", "diasetHN", "diasetHN would hide diasetHNR in "},
   };
   for (const auto& refusal : refusals) {
+    if (std::string(refusal.name).starts_with("diaset") && !DIASET_TWINS_BUILT) continue;
     const Scratch s;
-    const Outcome r = s.run("'" + FONT + "' -d out '" + refusal.family + "' " + refusal.name);
+    const Outcome r =
+        s.run(diaset_font("-d out '" + std::string(refusal.family) + "' ") + refusal.name);
     EXPECT_EQ(r.status, 1) << refusal.name;
     EXPECT_EQ(r.out, "") << refusal.name;
     EXPECT_EQ(r.err.rfind(std::string("diaset-font: ") + refusal.message, 0), 0u) << r.err;
@@ -410,31 +423,75 @@ TEST(FamilyRefusals, AFamilyNotInstalledOrANameOfGroffsOwnIsRefused) {
   }
 }
 
-} // namespace
+// A command line that names no folder to write in, or a name no file can have, is told of as
+// such, and nothing is written.
+TEST(FamilyRefusals, AFolderOrNameThatCannotBeIsSaidAndNothingIsWritten) {
+  const std::string unknown = "'No Such Family Anywhere' NF";
+  const struct {
+    std::string environment;
+    std::string arguments;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"", "-d -x " + unknown, 2,
+       "diaset-font: -d wants the folder to write in, not the option -x (a folder so named is "
+       "./-x)\nUsage: "},
+      {"", "-d '' " + unknown, 2, "diaset-font: -d wants the folder to write in\nUsage: "},
+      {"env -u HOME -u XDG_DATA_HOME", unknown, 1,
+       "diaset-font: HOME is not set, nor XDG_DATA_HOME to an absolute path: name the folder to "
+       "write in with -d\n"},
+      // A relative XDG_DATA_HOME is to be ignored.
+      {"env -u HOME XDG_DATA_HOME=data", unknown, 1, "diaset-font: HOME is not set"},
+      {"", "'DejaVu Serif' N" + std::string(299, 'x'), 1,
+       "diaset-font: a family's name is at most 64 characters, as its fonts' file names and "
+       "PostScript names hold it (this one has 300)\n"},
+  };
+  for (const auto& c : cases) {
+    const Scratch s;
+    const Outcome r = s.run(c.environment + " " + diaset_font(c.arguments));
+    EXPECT_EQ(r.status, c.status) << c.arguments;
+    EXPECT_EQ(r.out, "") << c.arguments;
+    EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << c.arguments;
+    EXPECT_EQ(s.run("ls -A | grep -v '^[.]std'").out, "") << c.arguments;
+  }
+}
 
-namespace {
+#define SKIP_WITHOUT_FONTFORGE(s)                                                                  \
+  if ((s).run("command -v fontforge").status != 0)                                                 \
+  GTEST_SKIP() << "diaset-font needs fontforge (Debian: fontforge-nox)"
+
+// A family of fonts whose glyphs are boxes, for printable ASCII and every Vietnamese letter,
+// made in the scratch folder's FOLDER by make-font.py, with FACES as it takes them ("Regular
+// 'Bold:damaged'"); and a fontconfig that finds that family alone: the environment that names
+// it to a command.
+std::string box_family(const Scratch& s, const std::string& family, const std::string& faces,
+                       const std::string& folder = "fonts") {
+  std::string codes;
+  for (const diaset::Letter& l : diaset::LETTERS) {
+    char code[8];
+    std::snprintf(code, sizeof code, "%04X,", unsigned(l.code));
+    codes += code;
+  }
+  s.write(folder + ".conf", "<fontconfig><dir>" + s.path(folder) + "</dir><cachedir>" +
+                                s.path(folder + ".cache") + "</cachedir></fontconfig>\n");
+  const Outcome r =
+      s.run("fontforge -lang=py -script '" + std::string(DIASET_SOURCE_DIR) +
+            "/tests/make-font.py' " + folder + " '" + family + "' " + codes + " " + faces);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return "FONTCONFIG_FILE=$PWD/" + folder + ".conf";
+}
+
+// The files of folders, each by its checksum.
+std::string snapshot(const Scratch& s, const std::string& folders) {
+  return s.run("find " + folders + " -type f -exec cksum {} + | sort").out;
+}
 
 // A font whose licence forbids embedding it, made here, and found by a fontconfig of its own.
 TEST(FamilyRefusals, AFontWhoseLicenceForbidsEmbeddingItIsSaidAndNotMade) {
   const Scratch s;
-  if (s.run("command -v fontforge").status != 0)
-    GTEST_SKIP() << "diaset-font needs fontforge (Debian: fontforge-nox)";
-  s.write("make.py", R"(import fontforge, sys
-font = fontforge.font()
-font.familyname = font.fontname = "RestrictedTest"
-font.fullname = "RestrictedTest Regular"
-font.os2_fstype = 0x0002
-pen = font.createChar(0x61, "a").glyphPen()
-for point in ((100, 0), (100, 500), (400, 500), (400, 0)):
-    (pen.lineTo if point != (100, 0) else pen.moveTo)(point)
-pen.closePath()
-font.generate(sys.argv[1])
-)");
-  s.write("fonts.conf", "<fontconfig><dir>" + s.path("fonts") + "</dir><cachedir>" +
-                            s.path("cache") + "</cachedir></fontconfig>\n");
-  const Outcome r = s.run("mkdir fonts && fontforge -lang=py -script make.py fonts/rt.ttf "
-                          "2>/dev/null && FONTCONFIG_FILE=$PWD/fonts.conf '" +
-                          FONT + "' -d out RestrictedTest RT");
+  SKIP_WITHOUT_FONTFORGE(s);
+  const std::string fonts = box_family(s, "RestrictedTest", "Regular:restricted");
+  const Outcome r = s.run(fonts + " '" + FONT + "' -d out RestrictedTest RT");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("RTR: RestrictedTest Regular: its licence forbids embedding it (fsType "
                        "0x0002): not made\n"),
@@ -442,6 +499,127 @@ font.generate(sys.argv[1])
       << r.out;
   EXPECT_EQ(r.err, "diaset-font: made no font of RestrictedTest\n");
   EXPECT_EQ(s.run("ls out/devps").out, "");
+}
+
+// Family Q's bold italic and family QB's italic are both QBI: the one made second would replace
+// a font of the other. A family made again in its own folder replaces its own fonts alone, that
+// folder on GROFF_FONT_PATH too.
+TEST(FamilyRefusals, ANameWhoseFontsAreAnotherFamilysInTheFolderIsRefused) {
+  const Scratch s;
+  SKIP_WITHOUT_FONTFORGE(s);
+  const std::string fonts = box_family(s, "Box Test", "Regular Bold Italic 'Bold Italic'");
+  ASSERT_EQ(s.run(fonts + " " + diaset_font("-d q 'Box Test' Q")).status, 0);
+  ASSERT_EQ(s.run(fonts + " " + diaset_font("-d qb 'Box Test' QB")).status, 0);
+  const std::string before = snapshot(s, "q qb");
+  const struct {
+    const char* arguments;
+    const char* message;
+  } refusals[] = {
+      {"-d q 'Box Test' QB", "diaset-font: QB would replace QBI, a font of the family Q in q; "
+                             "choose another name\n"},
+      {"-d qb 'Box Test' Q", "diaset-font: Q would replace QBI, a font of the family QB in qb; "
+                             "choose another name\n"},
+  };
+  for (const auto& refusal : refusals) {
+    const Outcome r = s.run(fonts + " " + diaset_font(refusal.arguments));
+    EXPECT_EQ(r.status, 1) << refusal.arguments;
+    EXPECT_EQ(r.out, "") << refusal.arguments;
+    EXPECT_EQ(r.err, refusal.message);
+  }
+  EXPECT_EQ(snapshot(s, "q qb"), before);
+  const Outcome again = s.run(fonts + " GROFF_FONT_PATH=$PWD/q/ '" + FONT + "' -d q 'Box Test' Q");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.out.find("Made QR QB QI QBI in q."), std::string::npos) << again.out;
+}
+
+// A font groff cannot use, as one whose outlines fontforge cannot read, is an error: the folder
+// is left as it was, a family made there before of the name whole, and no scratch file is left.
+TEST(FamilyRefusals, AFontGroffCannotUseIsAnErrorThatWritesNothing) {
+  const struct {
+    const char* faces;
+    const char* failed;
+    bool made_before;
+  } cases[] = {
+      {"Regular:damaged", "BXR", false},
+      {"Regular Bold:damaged", "BXB", true},
+  };
+  for (const auto& c : cases) {
+    const Scratch s;
+    SKIP_WITHOUT_FONTFORGE(s);
+    if (c.made_before) {
+      const std::string whole = box_family(s, "Box Test", "Regular Bold", "whole");
+      ASSERT_EQ(s.run(whole + " '" + FONT + "' -d out 'Box Test' BX").status, 0);
+    }
+    const std::string before = snapshot(s, "out");
+    const std::string fonts = box_family(s, "Box Test", c.faces);
+    const Outcome r =
+        s.run("mkdir tmp && " + fonts + " TMPDIR=$PWD/tmp '" + FONT + "' -d out 'Box Test' BX");
+    EXPECT_EQ(r.status, 1) << c.faces;
+    const std::string line = report_line_in(r.out, c.failed);
+    EXPECT_TRUE(line.starts_with(std::string(c.failed) + ": Box Test ")) << r.out;
+    EXPECT_NE(line.find(": groff cannot use the font made of it: "), std::string::npos) << r.out;
+    EXPECT_TRUE(line.ends_with(": not made")) << r.out;
+    EXPECT_EQ(r.out.find("Made"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err,
+              "diaset-font: made no font of Box Test, as " + std::string(c.failed) + " failed\n");
+    EXPECT_EQ(snapshot(s, "out"), before) << c.faces;
+    EXPECT_EQ(s.run("ls -A tmp").out, "") << c.faces;
+  }
+}
+
+// A family's name in any script is written in its fonts' descriptions in ASCII, which every
+// groff reads without a word.
+TEST(FamilyNames, ANonAsciiFamilyNameIsWrittenAsGroffsEscapes) {
+  const Scratch s;
+  SKIP_WITHOUT_FONTFORGE(s);
+  const std::string fonts = box_family(s, "Phông Việt", "Regular");
+  const Outcome r = s.run(fonts + " '" + FONT + "' -d out 'Phông Việt' PV");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(s.run("LC_ALL=C grep -l '[^ -~\t]' out/devps/PVR out/devpdf/PVR out/*/download").out,
+            "");
+  EXPECT_NE(read_file(s.path("out/devps/PVR")).find("Ph\\[u00F4]ng Vi\\[u1EC7]t Regular"),
+            std::string::npos);
+  for (const char* device : {"ps", "pdf"}) {
+    const Outcome set = s.run("printf '.ft PVR\\n\\\\[u1EC7]\\n' | groff -ww -F out -T" +
+                              std::string(device) + " >/dev/null");
+    EXPECT_EQ(set.status, 0) << device;
+    EXPECT_EQ(set.err, "") << device;
+  }
+}
+
+// fontforge writes its settings in the home folder it runs with: diaset-font gives it one of
+// its own, and leaves the user's as it was.
+TEST(FamilySettings, TheUsersHomeAndSettingsAreLeftAsTheyWere) {
+  const struct {
+    const char* environment;
+    const char* untouched;
+  } cases[] = {
+      {"env -u XDG_CONFIG_HOME HOME=$PWD/home", "home"},
+      {"HOME=$PWD/home XDG_CONFIG_HOME=$PWD/config", "home config"},
+  };
+  for (const auto& c : cases) {
+    const Scratch s;
+    SKIP_WITHOUT_FONTFORGE(s);
+    const std::string fonts = box_family(s, "Box Test", "Regular");
+    const Outcome r = s.run("mkdir home config && " + fonts + " " + c.environment + " '" + FONT +
+                            "' -d out 'Box Test' BX");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(s.run(std::string("find ") + c.untouched + " -mindepth 1").out, "") << c.environment;
+  }
+}
+
+// A reader of the report that goes away (| head -n 1) stops the report, not the family, and the
+// scratch files go.
+TEST(FamilyRun, AReaderThatGoesAwayLeavesTheFamilyWholeAndNoScratchFile) {
+  const Scratch s;
+  SKIP_WITHOUT_FONTFORGE(s);
+  const std::string fonts = box_family(s, "Box Test", "Regular Bold");
+  const Outcome r = s.run("mkdir tmp && " + fonts + " TMPDIR=$PWD/tmp '" + FONT +
+                          "' -d out 'Box Test' BX | head -n 1");
+  EXPECT_EQ(r.out, "BXR: Box Test Regular: every Vietnamese letter\n");
+  EXPECT_EQ(s.run("LC_ALL=C ls out/devps").out,
+            "BXB\nBXB.enc\nBXB.pfa\nBXR\nBXR.enc\nBXR.pfa\ndownload\n");
+  EXPECT_EQ(s.run("ls -A tmp").out, "");
 }
 
 } // namespace
