@@ -296,6 +296,42 @@ TEST(Warnings, DebiansVietnameseManPagesInVIQRGiveNone) {
   }
 }
 
+// Every word of the installed word list, converted to VIQR by the filter itself, as it stands,
+// capitalized and in capitals: each is Vietnamese, with the list and without it. Its few
+// abbreviations (HĐND) are words too.
+TEST(Warnings, EveryWordOfTheWordListInVIQRGivesNone) {
+  const std::string list = read_file(DIASET_WORD_LIST);
+  if (list.empty()) GTEST_SKIP() << "no word list at " DIASET_WORD_LIST " (hunspell-vi)";
+  // A count, then a word a line, with its flags after a slash.
+  std::string words;
+  for (std::size_t at = list.find('\n') + 1, end; (end = list.find('\n', at)) != std::string::npos;
+       at = end + 1) {
+    const std::string line = list.substr(at, end - at);
+    words += line.substr(0, line.find('/')) + "\n";
+  }
+  const Scratch s;
+  s.write("words", words);
+  const Outcome viqr = s.run("$DIASET -u -V words");
+  ASSERT_EQ(viqr.status, 0) << viqr.err;
+  std::string capitalized, capitals;
+  for (std::size_t i = 0; i < viqr.out.size(); ++i) {
+    const char c = viqr.out[i];
+    const bool first = i == 0 || viqr.out[i - 1] == '\n';
+    const char capital = c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
+    capitalized += first ? capital : c;
+    capitals += capital;
+  }
+  s.write("words.viqr", viqr.out);
+  s.write("capitalized", capitalized);
+  s.write("capitals", capitals);
+  for (const char* with : {"", "DIASET_WORDS= "}) {
+    const Outcome r =
+        s.run(std::string(with) + "$DIASET words.viqr capitalized capitals >/dev/null");
+    EXPECT_EQ(r.err, "") << with;
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
 TEST(Warnings, AWordListNamedThatCannotBeReadIsToldOfWhereVIQRAsksIt) {
   const Scratch s;
   s.write("in", "ddi. nhau\\.\n");
@@ -376,13 +412,17 @@ TEST(Syllables, TheModelTakesVietnameseAndNotItsLookalikes) {
                       static_cast<std::size_t>(diaset::WORD_SYMBOL[static_cast<unsigned char>(c)])];
     return words.ends[state];
   };
-  for (const char* good : {"nghie^`ng", "khuya", "ngoe^'o", "thuo+?", "qua^`n", "gi`", "gia'",
-                           "hoa`", "ho`a", "thu?y", "thuy?", "DDu+o+`ng", "Nguye^~n", "ke^'t",
-                           "tu+o+ngddu+o+ng", "xoong", "oa`m", "xtra^y", "xco+"})
+  for (const char* good : {"nghie^`ng", "khuya",     "ngoe^'o",  "thuo+?", "qua^`n",
+                           "gi`",       "gia'",      "hoa`",     "ho`a",   "thu?y",
+                           "thuy?",     "DDu+o+`ng", "Nguye^~n", "ke^'t",  "tu+o+ngddu+o+ng",
+                           "xoong",     "oa`m",      "xtra^y",   "xco+",   "quy't",
+                           "Quy`nh",    "quy.t",     "HDDND"})
     EXPECT_TRUE((ends(good) & diaset::Syllables) != 0) << good;
   // A run of syllables may split where a word does not (ba'o. is ba' and o.), and consonants
   // alone are an abbreviation (ngh); these make no run at all.
-  for (const char* bad : {"ce", "ki'x", "a'ddress", "e.g", "dd", "o'r", "sparse."})
+  // A y with a final is qu's alone; a plain d joins an abbreviation after two consonants.
+  for (const char* bad :
+       {"ce", "ki'x", "a'ddress", "e.g", "dd", "o'r", "sparse.", "ty'nh", "giy't", "ddd"})
     EXPECT_FALSE((ends(bad) & diaset::Syllables) != 0) << bad;
   EXPECT_TRUE((ends("dd") & diaset::Abbreviated) != 0);
   // A full stop or question mark read as a tone where the syllable's vowels have none, though
