@@ -223,7 +223,9 @@ TEST(Replay, FindsASecondToneWhereverTheMapsWindowsAndTheBlocksEnd) {
   for (const std::size_t at : places) {
     const std::string text = std::string(at - 4, 'x') + " ba'o. x\n" + std::string(300, 'y');
     const std::string both = render_warned(text, 65536);
-    EXPECT_NE(both.find("warning: a second tone mark in one word: \"ba'o.\""), std::string::npos)
+    EXPECT_NE(
+        both.find("warning: \"ba'o.\" reads as \"b\xC3\xA1\xE1\xBB\x8D\", a second tone mark"),
+        std::string::npos)
         << "with the o at byte " << at;
     EXPECT_EQ(both.find("warning:", both.find("warning:") + 1), std::string::npos);
   }

@@ -23,11 +23,6 @@ std::string no_word(int line, const std::string& typed, const std::string& read,
                            literal + "\" if the marks are meant literally");
 }
 
-std::string second_tone(int line, const std::string& word, char tone) {
-  return warning(line, "a second tone mark in one word: \"" + word + "\"; write \\" + tone +
-                           " for a literal mark");
-}
-
 std::string escape_warning(int line, char c) {
   return warning(line, std::string("\"\\") + c + "\" is written \"" + c +
                            "\": the backslash protects nothing; write a troff escape with a "
@@ -43,10 +38,18 @@ const std::string UTF8_IN_VIQR =
 std::string stop_taken(int line, const std::string& typed, const std::string& read,
                        const std::string& what = "which is no Vietnamese word") {
   const char stop = typed.back();
+  const char* name = stop == '.' ? "full stop" : stop == '?' ? "question mark" : "apostrophe";
   return warning(line, "\"" + typed + "\" reads as \"" + read + "\", " + what + "; write \"" +
-                           typed.substr(0, typed.size() - 1) + "\\" + stop + "\" if the " +
-                           (stop == '.' ? "full stop" : "question mark") + " is meant literally");
+                           typed.substr(0, typed.size() - 1) + "\\" + stop + "\" if the " + name +
+                           " is meant literally");
 }
+
+std::string second_tone(int line, const std::string& typed, const std::string& read) {
+  return stop_taken(line, typed, read, "a second tone mark in one word");
+}
+
+// "ba'o." as read.
+const std::string BAO = "b\xC3\xA1\xE1\xBB\x8D";
 
 // A word list of a few syllables, in UTF-8 as Debian's is, some with a slash and flags.
 const std::string WORDS = "8\nh\xE1\xBB\x8D\nch\xE1\xBB\x8B/A\nTh\xE1\xBB\x8B\nho\xC3\xA1\n"
@@ -87,9 +90,11 @@ TEST(Warnings, EachSlipGivesOneWarning) {
       {"see example.org, O'Reilly's\n", no_word(1, "example.org", "examplẹorg", "example\\.org") +
                                             no_word(1, "O'Reilly's", "ÓReillýs", "O\\'Reilly\\'s")},
       // A second tone in one run of vowels, where it is punctuation.
-      {"Ho^m nay ba'o.\n", second_tone(1, "ba'o.", '.')},
-      {"x\nna`o?\n", second_tone(2, "na`o?", '?')},
-      {"i.e. tra^`n\n", second_tone(1, "i.e.", '.')},
+      {"Ho^m nay ba'o. No^.i.\n",
+       second_tone(1, "ba'o.", BAO) + second_tone(1, "No^.i.", "N\xE1\xBB\x99\xE1\xBB\x8B")},
+      {"x\nna`o? ba'o'\n", second_tone(2, "na`o?", "n\xC3\xA0\xE1\xBB\x8F") +
+                               second_tone(2, "ba'o'", "b\xC3\xA1\xC3\xB3")},
+      {"i.e. tra^`n\n", second_tone(1, "i.e.", "\xE1\xBB\x8B\xE1\xBA\xB9")},
       // A mark the vowel could not take, inside a word.
       {"Ho^m nay ba''o.\n", no_word(1, "ba''o.", "bá'ọ", "ba\\''o\\.")},
       // troff's own syntax: a unit after a number, a crossed d in a request's name.
@@ -102,14 +107,14 @@ TEST(Warnings, EachSlipGivesOneWarning) {
                                    no_word(1, "\\\\*[dd", "\\\\*[đ", "\\\\*[d\\d", ESCAPE_NAME)},
       // A backslash that protects nothing.
       {"\\fBx\\fP\n", escape_warning(1, 'f') + escape_warning(1, 'f')},
-      {"a\n\\(em \\& .\\\"\n",
-       escape_warning(2, '(') + escape_warning(2, '&') + escape_warning(2, '"')},
+      {"a\n\\fB \\& .\\\"\n",
+       escape_warning(2, 'f') + escape_warning(2, '&') + escape_warning(2, '"')},
       // UTF-8 letters: first, once, and with no advice on backslashes.
       {"\\fB x\nVi\xE1\xBB\x87t Nam \xC4\x91i\nba'o.\n",
-       warning(2, UTF8_IN_VIQR) + second_tone(3, "ba'o.", '.')},
+       warning(2, UTF8_IN_VIQR) + second_tone(3, "ba'o.", BAO)},
       // The same, long enough for the fast path, after a slip on the line before.
       {"\n\nba'o. " + std::string(80, 'x') + "\n\xE1\xBB\x87 " + std::string(80, 'y') + "\n",
-       warning(4, UTF8_IN_VIQR) + second_tone(3, "ba'o.", '.')},
+       warning(4, UTF8_IN_VIQR) + second_tone(3, "ba'o.", BAO)},
   };
   expect_warnings(cases, std::size(cases), "");
 }
@@ -157,6 +162,8 @@ TEST(Warnings, ValidTextGivesNone) {
   const Case cases[] = {
       // Escapes that protect, one tone to a syllable, doubled backslashes.
       {"ba'o\\. Ta.i sao\\? a\\' a^\\' \\dd \\\\fB \\\\(em .\\\\\" x.\n", ""},
+      // A backslash before a mark that no vowel would have taken, which it does no harm.
+      {"dde^'n 5\\. ddo.c\\. Kho^ng\\? (a)\\? \\( x\\~y don\\'t \\^ \\+\n", ""},
       {"ca'ch vie^'t. Ngu+o+`i ta ddi\\. Nguye^~n Va(n Thu+o+`ng, Khuye^'n, tho+`i, qua^`n.\n", ""},
       // Marks after a vowel that took its tone: quotes, and sentences with no space after them.
       {"``ca'' 'Ha`'. no'.Tha^'y chu+a?Ro^`i\n", ""},
@@ -378,20 +385,21 @@ TEST(Warnings, CountLinesAcrossReadBlocksAndFromOneInEachFile) {
   s.write("in", text);
   s.write("second", "\n\nba'o.\n");
   const Outcome r = s.run("$DIASET in second in >/dev/null");
-  const auto at = [&](const std::string& file, int n, const std::string& word, char tone) {
-    return "diaset: " + file + ":" + std::to_string(n) + ": warning: a second tone mark in one " +
-           "word: \"" + word + "\"; write \\" + tone + " for a literal mark\n";
+  const auto at = [&](const std::string& file, int n, const std::string& word,
+                      const std::string& read) {
+    return "diaset: " + file + second_tone(n, word, read).substr(std::string("diaset: in").size());
   };
-  const std::string in = at("in", first, "ba'o.", '.') + at("in", straddling, "ba'o.", '.') +
-                         at("in", ending, "ba'o.", '.') + at("in", last, "na`o?", '?');
-  EXPECT_EQ(r.err, in + at("second", 3, "ba'o.", '.') + in);
+  const std::string nao = "n\xC3\xA0\xE1\xBB\x8F";
+  const std::string in = at("in", first, "ba'o.", BAO) + at("in", straddling, "ba'o.", BAO) +
+                         at("in", ending, "ba'o.", BAO) + at("in", last, "na`o?", nao);
+  EXPECT_EQ(r.err, in + at("second", 3, "ba'o.", BAO) + in);
 }
 
 TEST(Warnings, AMillionSlipsGiveABoundedCount) {
   const Scratch s;
   Outcome r = s.run("yes \"ba'o. \\\\fB\" | head -n 1000000 >in && $DIASET in >/dev/null");
   // The first hundred, then one line for the rest; the advice on backslashes counts apart.
-  const std::string first = second_tone(1, "ba'o.", '.') + escape_warning(1, 'f');
+  const std::string first = second_tone(1, "ba'o.", BAO) + escape_warning(1, 'f');
   EXPECT_EQ(r.err.substr(0, first.size()), first);
   const std::string tail = "diaset: in: warning: 1999900 more warnings left unsaid\n";
   ASSERT_GE(r.err.size(), tail.size());

@@ -241,13 +241,22 @@ bool utf8_letter(const unsigned char* last) {
          letter_of_code(static_cast<char32_t>(0x1000 | (lead & 0x3F) << 6 | (second & 0x3F))) >= 0;
 }
 
-// The word with its last mark written literally: a full stop or a question mark meant as
-// punctuation.
+// What a tone that doubles as punctuation is, as punctuation.
+const char* punctuation_name(char tone) {
+  switch (tone) {
+  case '.': return "full stop";
+  case '?': return "question mark";
+  default: return "apostrophe";
+  }
+}
+
+// The word with its last mark written literally: a full stop, a question mark or an apostrophe
+// meant as punctuation.
 std::string stop_text(const std::string& typed, const char* what) {
   const char stop = typed.back();
   return quoted(typed) + " reads as " + quoted(spellings(typed).read) + ", " + what + "; write " +
          quoted(typed.substr(0, typed.size() - 1) + '\\' + stop) + " if the " +
-         (stop == '.' ? "full stop" : "question mark") + " is meant literally";
+         punctuation_name(stop) + " is meant literally";
 }
 
 // A tone typed after a syllable's final consonant, and the spelling that puts it on the vowel
@@ -267,9 +276,7 @@ std::string warning_text(Event event, const unsigned char* at) {
   case NoWord: return read_as(word_before(at), "which is no Vietnamese word");
   case StopTaken: return stop_text(word_before(at), "which is no Vietnamese word");
   case FinalTone: return final_tone_text(word_before(at));
-  case SecondTone:
-    return "a second tone mark in one word: " + quoted(word_before(at)) + "; write \\" +
-           static_cast<char>(byte_at(at - 1)) + " for a literal mark";
+  case SecondTone: return stop_text(word_before(at), "a second tone mark in one word");
   case AfterNumber: return read_as(line_before(at + 1, 12), "a mark on a number's unit");
   case InRequestName: return read_as(line_before(at + 1, 12), "a crossed d in a request's name");
   case InEscapeName:
