@@ -32,8 +32,11 @@ std::string escape_warning(int line, char c) {
 
 const std::string ESCAPE_NAME = "a mark or a crossed d in a troff escape's name";
 
-const std::string UTF8_IN_VIQR =
-    "this reads as UTF-8 Vietnamese, not VIQR; read UTF-8 input with diaset -u";
+// The first Vietnamese letter in UTF-8 in VIQR input, as typed and as VIQR spells it.
+std::string utf8_in_viqr(int line, const std::string& typed, const std::string& viqr) {
+  return warning(line, "\"" + typed + "\" reads as UTF-8, not VIQR; write \"" + viqr +
+                           "\" in VIQR, or read UTF-8 input with diaset -u");
+}
 
 std::string stop_taken(int line, const std::string& typed, const std::string& read,
                        const std::string& what = "which is no Vietnamese word") {
@@ -109,12 +112,18 @@ TEST(Warnings, EachSlipGivesOneWarning) {
       {"\\fBx\\fP\n", escape_warning(1, 'f') + escape_warning(1, 'f')},
       {"a\n\\fB \\& .\\\"\n",
        escape_warning(2, 'f') + escape_warning(2, '&') + escape_warning(2, '"')},
-      // UTF-8 letters: first, once, and with no advice on backslashes.
-      {"\\fB x\nVi\xE1\xBB\x87t Nam \xC4\x91i\nba'o.\n",
-       warning(2, UTF8_IN_VIQR) + second_tone(3, "ba'o.", BAO)},
+      // UTF-8 letters: the first named, first, once, and with no advice on backslashes; other
+      // characters are none.
+      {"\\fB \xE2\x80\x9Cx\xE2\x80\x9D\nVi\xE1\xBB\x87t Nam \xC4\x91i\nba'o.\n",
+       utf8_in_viqr(2, "\xE1\xBB\x87", "e^.") + second_tone(3, "ba'o.", BAO)},
+      {"x\ncaf\xC3\xA9 \xC3\xA0\n", utf8_in_viqr(2, "\xC3\xA9", "e'")},
+      {"\xC4\x91", utf8_in_viqr(1, "\xC4\x91", "dd")},
+      // A combining mark, with the vowel it stands on.
+      {"x\nthe\xCC\x82 \xCC\x81\n", utf8_in_viqr(2, "e\xCC\x82", "e^")},
+      {"x \xCC\x81\n", utf8_in_viqr(1, "\xCC\x81", "'")},
       // The same, long enough for the fast path, after a slip on the line before.
       {"\n\nba'o. " + std::string(80, 'x') + "\n\xE1\xBB\x87 " + std::string(80, 'y') + "\n",
-       warning(4, UTF8_IN_VIQR) + second_tone(3, "ba'o.", BAO)},
+       utf8_in_viqr(4, "\xE1\xBB\x87", "e^.") + second_tone(3, "ba'o.", BAO)},
   };
   expect_warnings(cases, std::size(cases), "");
 }
