@@ -37,17 +37,31 @@ TEST(GlyphNames, EachLetterIsOneGlyphNameAndAllElseIsAsWithoutThem) {
       {"a^^ a'^ a'' a^(' o+x", R"(\[u00E2]^ \[u00E1]^ \[u00E1]' \[u00E2](' \[u01A1]x)"},
       // A modifier that does not fit its vowel is copied, and the tone after it too.
       {"u^ e( i+' Y^'", "u^ e( i+' Y^'"},
-      // Escapes and everything else as without glyph names.
+      // Escapes and everything else in ASCII as without glyph names.
       {R"(\a' a\' \dd \\ x\)", R"(a' a' dd \ x)"},
-      {"'`?~.^+( \xff\n.TL", "'`?~.^+( \xff\n.TL"},
+      {"'`?~.^+( \n.TL", "'`?~.^+( \n.TL"},
+      // Every other character by groff's name for it, as -u -g writes it, escaped or not; a
+      // letter in UTF-8 is named so too, and a mark after a character is no letter's.
+      {"\xE2\x80\x9CVie^.t Nam\xE2\x80\x9D caf\xC3\xA9 \\\xE2\x80\x94 \xF0\x9F\x98\x80",
+       R"(\[u201C]Vi\[u1EC7]t Nam\[u201D] caf\[u00E9] \[u2014] \[u1F600])"},
+      {"a\xC2\xA0"
+       "b\xC2\xAD"
+       "c e\xCC\x81 \xE2\x80\x99' \xC3\xA9'",
+       R"(a\~b\%c e\[u0301] \[u2019]' \[u00E9]')"},
+      // Bytes that are not UTF-8 as they came, which groff reads as Latin-1.
+      {"caf\xE9 \xff \xE2\x80x \\\xE9", "caf\xE9 \xff \xE2\x80x \xE9"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(render_glyphs(c.input), c.output) << c.input;
     // The fast path and the byte-by-byte one agree.
     EXPECT_EQ(render_glyphs(c.input, 1), c.output) << c.input;
   }
-  // The default form is untouched by having rendered glyph names.
+  // The default form is untouched by having rendered glyph names, and keeps every other
+  // character's bytes as they came.
   EXPECT_EQ(diaset::render_bytes("a'"), R"(a\h'-0.50m'\z\'\h'0.50m')");
+  const std::string others = "\xE2\x80\x9C"
+                             "caf\xC3\xA9\xE2\x80\x9D \xE9";
+  EXPECT_EQ(diaset::render_bytes(others), others);
 }
 
 TEST(GlyphNames, TheFastPathAgreesOverTheExampleAtEveryBlockSize) {

@@ -56,6 +56,25 @@ TEST(GlyphNames, TheExamplePrintsWithoutAWarning) {
   }
 }
 
+// A character outside ASCII pasted into VIQR, written by name: groff prints it without -k, on a
+// terminal and in PDF, with no warning.
+TEST(GlyphNames, OtherCharactersInVIQRPrintWithoutPreconv) {
+  const Scratch s;
+  // Quotes, an apostrophe, an escaped copyright sign, an ellipsis.
+  const std::string others = "\xE2\x80\x9C"
+                             "caf\xC3\xA9\xE2\x80\x9D \xE2\x80\x99 \\\xC2\xA9 \xE2\x80\xA6";
+  s.write("in", others + " Vie^.t\n");
+  std::string expected = others;
+  expected.erase(expected.find('\\'), 1);
+  for (const std::string device : {"utf8", "pdf"}) {
+    const Outcome r = s.run("$DIASET -q -g in | groff -ww -T" + device +
+                            (device == "pdf" ? " | pdftotext - -" : ""));
+    EXPECT_EQ(r.err, "") << device;
+    EXPECT_EQ(r.status, 0) << device;
+    EXPECT_NE(r.out.find(expected), std::string::npos) << device << ":\n" << r.out;
+  }
+}
+
 // troff's report, one line per ".tm" in the script, after the fallback definitions.
 std::vector<std::string> troff_report(const std::string& script) {
   const Scratch s;

@@ -80,6 +80,11 @@ TEST(Replay, EveryClusterAtEveryPlaceOfAWordIsWrittenAsByteByByte) {
       {diaset::InputForm::Viqr,
        {"a'", "A^`", "u+o+~", "o+.", "a(", "i^x", "e''", "dd", "DDd", "dddd", "\\\\(em", "\\a'",
         "\\dd", "\\\\\\", "y?\\", "x\xC3\xA1'", std::string(40, 'a') + "'",
+        // Characters that glyph names write by name, escaped or not, and bytes that are not
+        // UTF-8, which stay as they came.
+        "\xE2\x80\x9Cq\xE2\x80\x9D", "\\\xC3\xA9", "a\xCC\x81'", "\xF0\x9F\x98\x80", "\xFF",
+        "\xE2\x80", "\\\xE2\x80 ",
+        "\xE1\xBB\x87\xE1\xBB\x87\xE1\xBB\x87\xE1\xBB\x87\xE1\xBB\x87\xE1\xBB\x87",
         "a'e`i?o~u.y'A'E`I?O~U.Y'a^'e^`o^?o+~u+.a(.a'e`i?o~u.y'A'E`I?"}},
       {diaset::InputForm::Utf8,
        {"\xC3\xA1", "\xC4\x91\xC6\xB0", "\xE1\xBB\x87", "\xE1\xBA\xA0\xC3\x80", "\xC3\xB1",
@@ -179,9 +184,11 @@ std::string long_lines() {
 TEST(Replay, EveryKernelAndBlockSizeWarnsAlike) {
   // The warnings of the byte-by-byte path, with the plain kernel.
   const diaset::Kernel* const best = diaset::kernel;
-  // VIQR, UTF-8, and UTF-8 with glyph names, which warns of bytes that are not UTF-8.
+  // VIQR, VIQR with glyph names, which writes characters outside ASCII by name, UTF-8, and
+  // UTF-8 with glyph names, which warns of bytes that are not UTF-8.
   const std::pair<diaset::InputForm, diaset::LetterForm> modes[] = {
       {diaset::InputForm::Viqr, diaset::LetterForm::Drawn},
+      {diaset::InputForm::Viqr, diaset::LetterForm::GlyphName},
       {diaset::InputForm::Utf8, diaset::LetterForm::Drawn},
       {diaset::InputForm::Utf8, diaset::LetterForm::GlyphName}};
   for (const std::string& text : {slips(), long_lines(), every_triple().substr(0, 300000)})
@@ -223,7 +230,9 @@ TEST(Replay, FindsASecondToneWhereverTheMapsWindowsAndTheBlocksEnd) {
   for (const std::size_t at : places) {
     const std::string text = std::string(at - 4, 'x') + " ba'o. x\n" + std::string(300, 'y');
     const std::string both = render_warned(text, 65536);
-    EXPECT_NE(both.find("warning: a second tone mark in one word: \"ba'o.\""), std::string::npos)
+    EXPECT_NE(
+        both.find("warning: \"ba'o.\" reads as \"b\xC3\xA1\xE1\xBB\x8D\", a second tone mark"),
+        std::string::npos)
         << "with the o at byte " << at;
     EXPECT_EQ(both.find("warning:", both.find("warning:") + 1), std::string::npos);
   }

@@ -38,7 +38,8 @@ TEST(UnmarkedSyllables, AreSyllablesInPlainSmallLetters) {
       {"a", true},       {"nghinh", true}, {"giang", true},  {"quyen", true},   {"nguyen", true},
       {"ngoang", true},  {"ke", true},     {"ngha", false},  {"ghe", true},     {"gha", false},
       {"ie", false},     {"yen", true},    {"ye", false},    {"latinh", false}, {"ddi", false},
-      {"banana", false}, {"the", true},    {"ching", false},
+      {"banana", false}, {"the", true},    {"ching", false}, {"quynh", true},   {"quyt", true},
+      {"tynh", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(std::binary_search(syllables.begin(), syllables.end(), c.text), c.listed) << c.text;

@@ -23,11 +23,6 @@ std::string no_word(int line, const std::string& typed, const std::string& read,
                            literal + "\" if the marks are meant literally");
 }
 
-std::string second_tone(int line, const std::string& word, char tone) {
-  return warning(line, "a second tone mark in one word: \"" + word + "\"; write \\" + tone +
-                           " for a literal mark");
-}
-
 std::string escape_warning(int line, char c) {
   return warning(line, std::string("\"\\") + c + "\" is written \"" + c +
                            "\": the backslash protects nothing; write a troff escape with a "
@@ -37,16 +32,27 @@ std::string escape_warning(int line, char c) {
 
 const std::string ESCAPE_NAME = "a mark or a crossed d in a troff escape's name";
 
-const std::string UTF8_IN_VIQR =
-    "this reads as UTF-8 Vietnamese, not VIQR; read UTF-8 input with diaset -u";
+// The first Vietnamese letter in UTF-8 in VIQR input, as typed and as VIQR spells it.
+std::string utf8_in_viqr(int line, const std::string& typed, const std::string& viqr) {
+  return warning(line, "\"" + typed + "\" reads as UTF-8, not VIQR; write \"" + viqr +
+                           "\" in VIQR, or read UTF-8 input with diaset -u");
+}
 
 std::string stop_taken(int line, const std::string& typed, const std::string& read,
                        const std::string& what = "which is no Vietnamese word") {
   const char stop = typed.back();
+  const char* name = stop == '.' ? "full stop" : stop == '?' ? "question mark" : "apostrophe";
   return warning(line, "\"" + typed + "\" reads as \"" + read + "\", " + what + "; write \"" +
-                           typed.substr(0, typed.size() - 1) + "\\" + stop + "\" if the " +
-                           (stop == '.' ? "full stop" : "question mark") + " is meant literally");
+                           typed.substr(0, typed.size() - 1) + "\\" + stop + "\" if the " + name +
+                           " is meant literally");
 }
+
+std::string second_tone(int line, const std::string& typed, const std::string& read) {
+  return stop_taken(line, typed, read, "a second tone mark in one word");
+}
+
+// "ba'o." as read.
+const std::string BAO = "b\xC3\xA1\xE1\xBB\x8D";
 
 // A word list of a few syllables, in UTF-8 as Debian's is, some with a slash and flags.
 const std::string WORDS = "8\nh\xE1\xBB\x8D\nch\xE1\xBB\x8B/A\nTh\xE1\xBB\x8B\nho\xC3\xA1\n"
@@ -87,9 +93,11 @@ TEST(Warnings, EachSlipGivesOneWarning) {
       {"see example.org, O'Reilly's\n", no_word(1, "example.org", "examplẹorg", "example\\.org") +
                                             no_word(1, "O'Reilly's", "ÓReillýs", "O\\'Reilly\\'s")},
       // A second tone in one run of vowels, where it is punctuation.
-      {"Ho^m nay ba'o.\n", second_tone(1, "ba'o.", '.')},
-      {"x\nna`o?\n", second_tone(2, "na`o?", '?')},
-      {"i.e. tra^`n\n", second_tone(1, "i.e.", '.')},
+      {"Ho^m nay ba'o. No^.i.\n",
+       second_tone(1, "ba'o.", BAO) + second_tone(1, "No^.i.", "N\xE1\xBB\x99\xE1\xBB\x8B")},
+      {"x\nna`o? ba'o'\n", second_tone(2, "na`o?", "n\xC3\xA0\xE1\xBB\x8F") +
+                               second_tone(2, "ba'o'", "b\xC3\xA1\xC3\xB3")},
+      {"i.e. tra^`n\n", second_tone(1, "i.e.", "\xE1\xBB\x8B\xE1\xBA\xB9")},
       // A mark the vowel could not take, inside a word.
       {"Ho^m nay ba''o.\n", no_word(1, "ba''o.", "bá'ọ", "ba\\''o\\.")},
       // troff's own syntax: a unit after a number, a crossed d in a request's name.
@@ -102,14 +110,20 @@ TEST(Warnings, EachSlipGivesOneWarning) {
                                    no_word(1, "\\\\*[dd", "\\\\*[đ", "\\\\*[d\\d", ESCAPE_NAME)},
       // A backslash that protects nothing.
       {"\\fBx\\fP\n", escape_warning(1, 'f') + escape_warning(1, 'f')},
-      {"a\n\\(em \\& .\\\"\n",
-       escape_warning(2, '(') + escape_warning(2, '&') + escape_warning(2, '"')},
-      // UTF-8 letters: first, once, and with no advice on backslashes.
-      {"\\fB x\nVi\xE1\xBB\x87t Nam \xC4\x91i\nba'o.\n",
-       warning(2, UTF8_IN_VIQR) + second_tone(3, "ba'o.", '.')},
+      {"a\n\\fB \\& .\\\"\n",
+       escape_warning(2, 'f') + escape_warning(2, '&') + escape_warning(2, '"')},
+      // UTF-8 letters: the first named, first, once, and with no advice on backslashes; other
+      // characters are none.
+      {"\\fB \xE2\x80\x9Cx\xE2\x80\x9D\nVi\xE1\xBB\x87t Nam \xC4\x91i\nba'o.\n",
+       utf8_in_viqr(2, "\xE1\xBB\x87", "e^.") + second_tone(3, "ba'o.", BAO)},
+      {"x\ncaf\xC3\xA9 \xC3\xA0\n", utf8_in_viqr(2, "\xC3\xA9", "e'")},
+      {"\xC4\x91", utf8_in_viqr(1, "\xC4\x91", "dd")},
+      // A combining mark, with the vowel it stands on.
+      {"x\nthe\xCC\x82 \xCC\x81\n", utf8_in_viqr(2, "e\xCC\x82", "e^")},
+      {"x \xCC\x81\n", utf8_in_viqr(1, "\xCC\x81", "'")},
       // The same, long enough for the fast path, after a slip on the line before.
       {"\n\nba'o. " + std::string(80, 'x') + "\n\xE1\xBB\x87 " + std::string(80, 'y') + "\n",
-       warning(4, UTF8_IN_VIQR) + second_tone(3, "ba'o.", '.')},
+       utf8_in_viqr(4, "\xE1\xBB\x87", "e^.") + second_tone(3, "ba'o.", BAO)},
   };
   expect_warnings(cases, std::size(cases), "");
 }
@@ -157,6 +171,8 @@ TEST(Warnings, ValidTextGivesNone) {
   const Case cases[] = {
       // Escapes that protect, one tone to a syllable, doubled backslashes.
       {"ba'o\\. Ta.i sao\\? a\\' a^\\' \\dd \\\\fB \\\\(em .\\\\\" x.\n", ""},
+      // A backslash before a mark that no vowel would have taken, which it does no harm.
+      {"dde^'n 5\\. ddo.c\\. Kho^ng\\? (a)\\? \\( x\\~y don\\'t \\^ \\+\n", ""},
       {"ca'ch vie^'t. Ngu+o+`i ta ddi\\. Nguye^~n Va(n Thu+o+`ng, Khuye^'n, tho+`i, qua^`n.\n", ""},
       // Marks after a vowel that took its tone: quotes, and sentences with no space after them.
       {"``ca'' 'Ha`'. no'.Tha^'y chu+a?Ro^`i\n", ""},
@@ -296,6 +312,42 @@ TEST(Warnings, DebiansVietnameseManPagesInVIQRGiveNone) {
   }
 }
 
+// Every word of the installed word list, converted to VIQR by the filter itself, as it stands,
+// capitalized and in capitals: each is Vietnamese, with the list and without it. Its few
+// abbreviations (HĐND) are words too.
+TEST(Warnings, EveryWordOfTheWordListInVIQRGivesNone) {
+  const std::string list = read_file(DIASET_WORD_LIST);
+  if (list.empty()) GTEST_SKIP() << "no word list at " DIASET_WORD_LIST " (hunspell-vi)";
+  // A count, then a word a line, with its flags after a slash.
+  std::string words;
+  for (std::size_t at = list.find('\n') + 1, end; (end = list.find('\n', at)) != std::string::npos;
+       at = end + 1) {
+    const std::string line = list.substr(at, end - at);
+    words += line.substr(0, line.find('/')) + "\n";
+  }
+  const Scratch s;
+  s.write("words", words);
+  const Outcome viqr = s.run("$DIASET -u -V words");
+  ASSERT_EQ(viqr.status, 0) << viqr.err;
+  std::string capitalized, capitals;
+  for (std::size_t i = 0; i < viqr.out.size(); ++i) {
+    const char c = viqr.out[i];
+    const bool first = i == 0 || viqr.out[i - 1] == '\n';
+    const char capital = c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
+    capitalized += first ? capital : c;
+    capitals += capital;
+  }
+  s.write("words.viqr", viqr.out);
+  s.write("capitalized", capitalized);
+  s.write("capitals", capitals);
+  for (const char* with : {"", "DIASET_WORDS= "}) {
+    const Outcome r =
+        s.run(std::string(with) + "$DIASET words.viqr capitalized capitals >/dev/null");
+    EXPECT_EQ(r.err, "") << with;
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
 TEST(Warnings, AWordListNamedThatCannotBeReadIsToldOfWhereVIQRAsksIt) {
   const Scratch s;
   s.write("in", "ddi. nhau\\.\n");
@@ -342,20 +394,21 @@ TEST(Warnings, CountLinesAcrossReadBlocksAndFromOneInEachFile) {
   s.write("in", text);
   s.write("second", "\n\nba'o.\n");
   const Outcome r = s.run("$DIASET in second in >/dev/null");
-  const auto at = [&](const std::string& file, int n, const std::string& word, char tone) {
-    return "diaset: " + file + ":" + std::to_string(n) + ": warning: a second tone mark in one " +
-           "word: \"" + word + "\"; write \\" + tone + " for a literal mark\n";
+  const auto at = [&](const std::string& file, int n, const std::string& word,
+                      const std::string& read) {
+    return "diaset: " + file + second_tone(n, word, read).substr(std::string("diaset: in").size());
   };
-  const std::string in = at("in", first, "ba'o.", '.') + at("in", straddling, "ba'o.", '.') +
-                         at("in", ending, "ba'o.", '.') + at("in", last, "na`o?", '?');
-  EXPECT_EQ(r.err, in + at("second", 3, "ba'o.", '.') + in);
+  const std::string nao = "n\xC3\xA0\xE1\xBB\x8F";
+  const std::string in = at("in", first, "ba'o.", BAO) + at("in", straddling, "ba'o.", BAO) +
+                         at("in", ending, "ba'o.", BAO) + at("in", last, "na`o?", nao);
+  EXPECT_EQ(r.err, in + at("second", 3, "ba'o.", BAO) + in);
 }
 
 TEST(Warnings, AMillionSlipsGiveABoundedCount) {
   const Scratch s;
   Outcome r = s.run("yes \"ba'o. \\\\fB\" | head -n 1000000 >in && $DIASET in >/dev/null");
   // The first hundred, then one line for the rest; the advice on backslashes counts apart.
-  const std::string first = second_tone(1, "ba'o.", '.') + escape_warning(1, 'f');
+  const std::string first = second_tone(1, "ba'o.", BAO) + escape_warning(1, 'f');
   EXPECT_EQ(r.err.substr(0, first.size()), first);
   const std::string tail = "diaset: in: warning: 1999900 more warnings left unsaid\n";
   ASSERT_GE(r.err.size(), tail.size());
@@ -376,13 +429,17 @@ TEST(Syllables, TheModelTakesVietnameseAndNotItsLookalikes) {
                       static_cast<std::size_t>(diaset::WORD_SYMBOL[static_cast<unsigned char>(c)])];
     return words.ends[state];
   };
-  for (const char* good : {"nghie^`ng", "khuya", "ngoe^'o", "thuo+?", "qua^`n", "gi`", "gia'",
-                           "hoa`", "ho`a", "thu?y", "thuy?", "DDu+o+`ng", "Nguye^~n", "ke^'t",
-                           "tu+o+ngddu+o+ng", "xoong", "oa`m", "xtra^y", "xco+"})
+  for (const char* good : {"nghie^`ng", "khuya",     "ngoe^'o",  "thuo+?", "qua^`n",
+                           "gi`",       "gia'",      "hoa`",     "ho`a",   "thu?y",
+                           "thuy?",     "DDu+o+`ng", "Nguye^~n", "ke^'t",  "tu+o+ngddu+o+ng",
+                           "xoong",     "oa`m",      "xtra^y",   "xco+",   "quy't",
+                           "Quy`nh",    "quy.t",     "HDDND"})
     EXPECT_TRUE((ends(good) & diaset::Syllables) != 0) << good;
   // A run of syllables may split where a word does not (ba'o. is ba' and o.), and consonants
   // alone are an abbreviation (ngh); these make no run at all.
-  for (const char* bad : {"ce", "ki'x", "a'ddress", "e.g", "dd", "o'r", "sparse."})
+  // A y with a final is qu's alone; a plain d joins an abbreviation after two consonants.
+  for (const char* bad :
+       {"ce", "ki'x", "a'ddress", "e.g", "dd", "o'r", "sparse.", "ty'nh", "giy't", "ddd"})
     EXPECT_FALSE((ends(bad) & diaset::Syllables) != 0) << bad;
   EXPECT_TRUE((ends("dd") & diaset::Abbreviated) != 0);
   // A full stop or question mark read as a tone where the syllable's vowels have none, though

@@ -2,6 +2,7 @@
 
 #include "driver/scan.hpp"
 #include "kernel/kernel.hpp"
+#include "render/glyph.hpp"
 #include "stream/input.hpp"
 #include "stream/output.hpp"
 
@@ -97,9 +98,11 @@ constexpr std::size_t WINDOW = 4096;
 
 // A byte's turn changes something only where the byte after it belongs to it: a vowel before
 // a mark, a d before another d. Any other vowel or d is written as it stands, so it is copied
-// with the plain run; only those turns, and every escape, are mapped. The bytes a turn consumes
-// are marks, d's and escaped bytes; a mapped byte among them is passed over by the walk.
-enum TurnBits : std::uint8_t { VowelBit = 1, DBit = 2, EscapeBit = 4, MarkBit = 8 };
+// with the plain run; only those turns, and every escape, are mapped, and with glyph names every
+// byte from 0x80, which starts or continues a character written by its name. The bytes a turn
+// consumes are marks, d's, escaped bytes and a character's own; a mapped byte among them is
+// passed over by the walk.
+enum TurnBits : std::uint8_t { VowelBit = 1, DBit = 2, EscapeBit = 4, MarkBit = 8, HighBit = 16 };
 
 constexpr std::array<std::uint8_t, 256> turn_bits() {
   std::array<std::uint8_t, 256> bits{};
@@ -108,31 +111,44 @@ constexpr std::array<std::uint8_t, 256> turn_bits() {
   bits['D'] |= DBit;
   bits['\\'] |= EscapeBit;
   for (const char c : MARKS) bits[static_cast<unsigned char>(c)] |= MarkBit;
+  for (std::size_t b = 0x80; b < 0x100; ++b) bits[b] |= HighBit;
   return bits;
 }
 constexpr std::array<std::uint8_t, 256> TURN_BITS = turn_bits();
 
-// Whether the byte at a place takes a turn of its own, as the kernels map it a chunk at a time.
-bool own_turn(const unsigned char* at) {
+// Whether the byte at a place takes a turn of its own, as the kernels map it a chunk at a time;
+// `alone`, the bits of the bytes that take one whatever follows them.
+bool own_turn(const unsigned char* at, unsigned alone) {
   const unsigned bits = TURN_BITS[at[0]], next = TURN_BITS[at[1]];
   return ((bits & VowelBit) != 0 && (next & MarkBit) != 0) ||
-         ((bits & DBit) != 0 && (next & DBit) != 0) || (bits & EscapeBit) != 0;
+         ((bits & DBit) != 0 && (next & DBit) != 0) || (bits & alone) != 0;
 }
+
+// With glyph names, characters outside ASCII are written by name: each byte from 0x80 takes a
+// turn, on the byte-by-byte path, as does an escape before one.
+bool names_characters() { return letter_form == LetterForm::GlyphName; }
 
 // The window's map of its own turns, a chunk of bytes to each entry. The byte after the window
 // is read for the turns of its last byte.
 std::uint64_t own_turns[WINDOW / CHUNK];
 
-void map_window(const unsigned char* from, std::size_t size) {
+void map_window(const unsigned char* from, std::size_t size, bool named) {
   const std::size_t whole = kernel->map_turns != nullptr ? size / CHUNK : 0;
-  if (whole > 0) kernel->map_turns(from, whole, own_turns);
+  if (whole > 0) kernel->map_turns(from, whole, named, own_turns);
+  const unsigned alone = EscapeBit | (named ? HighBit : 0);
   for (std::size_t chunk = whole; chunk * CHUNK < size; ++chunk) {
     const std::size_t bytes = std::min(size - chunk * CHUNK, CHUNK);
     std::uint64_t map = 0;
     for (std::size_t b = 0; b < bytes; ++b)
-      map |= std::uint64_t{own_turn(from + chunk * CHUNK + b)} << b;
+      map |= std::uint64_t{own_turn(from + chunk * CHUNK + b, alone)} << b;
     own_turns[chunk] = map;
   }
+}
+
+// Whether a turn is a character written by name, or an escape before one: the byte-by-byte path
+// takes it, as no rendering holds its name.
+bool named_turn(const unsigned char* turn) {
+  return turn[0] >= 0x80 || (turn[0] == '\\' && turn[1] >= 0x80);
 }
 
 // The rendering of the turn at a byte.
@@ -168,8 +184,9 @@ template <std::size_t COPY>
 
 // The walk over a window's map, a chunk at a time, from `plain`, the first byte not yet written,
 // and `out`, where its output goes; the walk's state is kept in locals, which the stores through
-// `out` cannot alias. The rest of the window after the last turn is plain.
-template <std::size_t COPY>
+// `out` cannot alias. The rest of the window after the last turn is plain. NAMED: characters
+// outside ASCII are written by name.
+template <std::size_t COPY, bool NAMED>
 void walk_window(const unsigned char* window, std::size_t size, const unsigned char*& walked,
                  char*& written) {
   const unsigned char* plain = walked;
@@ -184,6 +201,12 @@ void walk_window(const unsigned char* window, std::size_t size, const unsigned c
       const unsigned char* const turn = base + static_cast<unsigned>(std::countr_zero(map));
       // The turn before consumed it: an escaped byte, or the second of a doubled d.
       if (turn < plain) continue;
+      if (NAMED && named_turn(turn)) [[unlikely]] {
+        take_byte_by_byte(turn, plain, out, scan_byte);
+        out = output.pos;
+        plain = input.pos;
+        continue;
+      }
       replay_turn<COPY>(turn, plain, out);
     }
   }
@@ -199,6 +222,13 @@ void walk_window(const unsigned char* window, std::size_t size, const unsigned c
 
 } // namespace
 
+[[gnu::noinline]] void take_byte_by_byte(const unsigned char* start, const unsigned char* plain,
+                                         char* out, void (*scan)(int byte)) {
+  output.pos = copy_plain(out, plain, static_cast<std::size_t>(start - plain));
+  input.pos = start + 1;
+  scan(*start);
+}
+
 void replay_turns() {
   // A turn reads the two bytes after its own and may copy a whole copy's worth of input from the
   // byte after it; a plain run's first copy reads PLAIN_COPY bytes.
@@ -206,14 +236,19 @@ void replay_turns() {
   const unsigned char* const last = input.end - RENDERING_COPY - 1;
   const unsigned char* plain = input.pos;
   char* out = output.pos;
+  const bool named = names_characters();
   while (plain <= last) {
     const unsigned char* const window = plain;
     const auto size = std::min(WINDOW, static_cast<std::size_t>(last - window) + 1);
-    map_window(window, size);
-    if (short_renderings)
-      walk_window<SHORT_COPY>(window, size, plain, out);
+    map_window(window, size, named);
+    if (short_renderings && named)
+      walk_window<SHORT_COPY, true>(window, size, plain, out);
+    else if (short_renderings)
+      walk_window<SHORT_COPY, false>(window, size, plain, out);
+    else if (named)
+      walk_window<RENDERING_COPY, true>(window, size, plain, out);
     else
-      walk_window<RENDERING_COPY>(window, size, plain, out);
+      walk_window<RENDERING_COPY, false>(window, size, plain, out);
   }
   input.pos = plain;
   output.pos = out;

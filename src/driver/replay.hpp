@@ -109,4 +109,11 @@ bool prepare_renderings();
 // hand, draining the output as it fills; the byte-by-byte path does the rest of a block.
 void replay_turns();
 
+// A turn of a walk that the byte-by-byte path takes: the plain bytes before it are copied, from
+// the walk's places in the input and the output, and `scan` reads the turn from its first byte,
+// leaving the input's and the output's places where it ends. They are passed by value, so that
+// the walk keeps its own in registers.
+void take_byte_by_byte(const unsigned char* start, const unsigned char* plain, char* out,
+                       void (*scan)(int byte));
+
 } // namespace diaset

@@ -14,13 +14,14 @@ namespace diaset {
 
 namespace {
 
-enum Path : unsigned char { Copy, Vowel, CrossedD, Escape };
+enum Path : unsigned char { Copy, Vowel, CrossedD, Escape, High };
 
 constexpr std::array<Path, 256> path_table() {
   std::array<Path, 256> path{};
   for (const char c : VOWELS) path[static_cast<unsigned char>(c)] = Vowel;
   path['d'] = path['D'] = CrossedD;
   path['\\'] = Escape;
+  for (std::size_t b = 0x80; b < 0x100; ++b) path[b] = High;
   return path;
 }
 
@@ -33,9 +34,18 @@ void crossed_d(int d) {
   write_crossed_d(d);
 }
 
+// A byte from 0x80, in VIQR: with glyph names, the character it starts, or continues, is written
+// by groff's name for it, as with -u -g, so that groff prints it without -k; in any other form
+// it is copied as it stands.
+void high_byte(int byte) {
+  if (letter_form == LetterForm::GlyphName) return write_other_character(byte);
+  put_plain_byte(byte);
+}
+
 void escape() {
   const int next = take_byte();
   if (next < 0) return;
+  if (PATH[static_cast<unsigned char>(next)] == High) return high_byte(next);
   put_plain_byte(next);
 }
 
@@ -69,6 +79,7 @@ void scan_byte(int byte) {
   case Vowel: vowel_path(byte); break;
   case CrossedD: crossed_d(byte); break;
   case Escape: escape(); break;
+  case High: high_byte(byte); break;
   case Copy: put_plain_byte(byte); break;
   }
 }

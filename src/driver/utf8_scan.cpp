@@ -19,9 +19,10 @@ namespace diaset {
 
 namespace {
 
-// With glyph names (-u -g) the output is ASCII: every other character is written as groff's name
-// for it, as groff's preconv writes it, so that groff needs no -k. Asked of the form at each use,
-// as conversion takes the byte-by-byte path without the scan loop.
+// With glyph names (-g) the output is ASCII: every other character is written as groff's name
+// for it, as groff's preconv writes it, so that groff needs no -k; but for bytes of VIQR input
+// that are not UTF-8 (below). Asked of the form at each use, as conversion takes the byte-by-byte
+// path without the scan loop.
 bool writes_ascii() { return letter_form == LetterForm::GlyphName; }
 
 // What stands for bytes that are not UTF-8: a character that is none, for the code.
@@ -137,19 +138,27 @@ char32_t read_character(LetterBytes& r) {
 }
 
 // A character that is no letter: as it came or by name; bytes that are not UTF-8 as the
-// replacement character, with a warning.
+// replacement character, with a warning. In VIQR, which is ASCII, such bytes are most likely of a
+// single-byte encoding such as Latin-1, which groff reads its input as: they are left as they
+// came, and groff prints them so.
 void put_other(const LetterBytes& r, char32_t code) {
   if (!writes_ascii()) return put_as_read(r);
   if (code != NOT_UTF8) return put_name(code);
+  if (input_form == InputForm::Viqr)
+    return put_text(reinterpret_cast<const char*>(r.bytes), static_cast<std::size_t>(r.size));
   put_name(REPLACEMENT_CHARACTER);
   warn_not_utf8(r.bytes, static_cast<std::size_t>(r.size));
 }
 
-void read_other(int lead) {
+} // namespace
+
+void write_other_character(int lead) {
   LetterBytes r{{}, 0};
   keep(r, lead);
   put_other(r, read_character(r));
 }
+
+namespace {
 
 // Reads the run of combining marks after a base whose vowel carries a modifier and a tone
 // already (each 0 for none), and writes the letter they make, or all of it as it came.
@@ -165,7 +174,7 @@ void letter_with_marks(LetterBytes& r, int vowel, int modifier, int tone) {
         put_as_read(r);
       else
         write_letter(vowel, modifier, tone);
-      return read_other(lead);
+      return write_other_character(lead);
     }
     keep(r, lead);
     keep(r, take_byte());
@@ -307,16 +316,6 @@ void prepare_keyed_letters() {
   }
 }
 
-// A letter with combining marks, or another character: the byte-by-byte path reads it, from
-// the walk's places in the input and the output, which it leaves where the character ends. They
-// are passed by value, so that the walk keeps its own in registers.
-[[gnu::noinline]] void take_byte_by_byte(const unsigned char* start, const unsigned char* plain,
-                                         char* out) {
-  output.pos = copy_plain(out, plain, static_cast<std::size_t>(start - plain));
-  input.pos = start + 1;
-  scan_utf8_byte(*start);
-}
-
 // The walk over a window's map, a chunk at a time. The walk's state is kept in locals, which the
 // stores through `out` cannot alias. SHORT: every letter's text is in its key's record.
 template <bool SHORT>
@@ -368,7 +367,8 @@ void walk_window(const unsigned char* window, std::size_t size, const unsigned c
         write_keyed(at);
         continue;
       }
-      take_byte_by_byte(base + at, plain, out);
+      // A letter with combining marks, or another character.
+      take_byte_by_byte(base + at, plain, out, scan_utf8_byte);
       out = output.pos;
       plain = input.pos;
     }

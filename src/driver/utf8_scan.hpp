@@ -11,4 +11,8 @@ void scan_utf8_byte(int byte);
 // Filters the open input to its end.
 void scan_utf8_input();
 
+// Reads the rest of the character outside ASCII whose lead is taken, and writes it as a
+// character that is no letter: with glyph names, by groff's name for it.
+void write_other_character(int lead);
+
 } // namespace diaset

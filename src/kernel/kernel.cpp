@@ -113,12 +113,16 @@ inline Hits own_turn(const ByteClasses& is, Bytes b, Bytes next) {
 // The byte is `odd` or the even byte before it.
 inline Hits pair_of(Bytes b, unsigned char odd) { return (b | 1) == odd; }
 
-void map_turns(const unsigned char* from, std::size_t chunks, std::uint64_t* map) {
+void map_turns(const unsigned char* from, std::size_t chunks, bool named, std::uint64_t* map) {
   const ByteClasses is;
+  // The top bit of a byte from 0x80, where those take turns too.
+  const unsigned char high = named ? 0x80 : 0;
   for (std::size_t c = 0; c < chunks; ++c, from += CHUNK) {
     std::uint64_t turns = 0;
-    for (int part = 0; part < static_cast<int>(CHUNK); part += VECTOR_BYTES)
-      turns |= bits(own_turn(is, load(from + part), load(from + part + 1))) << part;
+    for (int part = 0; part < static_cast<int>(CHUNK); part += VECTOR_BYTES) {
+      const Bytes b = load(from + part);
+      turns |= bits(own_turn(is, b, load(from + part + 1)) | ((b & high) != 0)) << part;
+    }
     map[c] = turns;
   }
 }

@@ -28,9 +28,9 @@ struct LetterChunk {
 
 struct Kernel {
   const char* name;
-  // VIQR: the bytes that take a turn of their own, over whole chunks; each chunk's map reads
-  // the byte after it.
-  void (*map_turns)(const unsigned char* from, std::size_t chunks, std::uint64_t* map);
+  // VIQR: the bytes that take a turn of their own, over whole chunks, and with `named` every
+  // byte from 0x80 too; each chunk's map reads the byte after it.
+  void (*map_turns)(const unsigned char* from, std::size_t chunks, bool named, std::uint64_t* map);
   // UTF-8: the letters' starts, over whole chunks; reads the three bytes after each.
   void (*map_letters)(const unsigned char* from, std::size_t chunks, struct LetterChunk* maps);
   // VIQR: each full stop or question mark after a vowel or a modifier and before a space or a

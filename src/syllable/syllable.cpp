@@ -88,6 +88,9 @@ bool is_vowel(char c) { return VOWELS.find(c) != std::string_view::npos; }
 bool takes(Takes t, std::string_view rhyme) {
   const char first = rhyme[0];
   const std::size_t second = rhyme.find_first_not_of(TONES, 1);
+  const bool y_with_final =
+      first == 'y' && second != std::string_view::npos && !is_vowel(rhyme[second]);
+  if (y_with_final) return t == Takes::Qu;
   switch (t) {
   case Takes::Any: return true;
   case Takes::Back: return first != 'e' && first != 'i' && first != 'y';
@@ -181,6 +184,7 @@ private:
     for (const std::string_view c : CONSONANTS)
       for (const auto& [from, to] : {std::pair{s_.word, one}, {one, more}, {more, more}})
         node(s_.nfa.spell(from, c)).empty.push_back(to);
+    node(s_.nfa.spell(more, ABBREVIATION_D)).empty.push_back(more);
     node(s_.word).empty.push_back(s_.native);
     // The syllable after an abbreviating consonant has an initial of its own.
     for (const Initial& initial : INITIALS)

@@ -35,7 +35,9 @@ constexpr std::array<std::int8_t, 256> word_symbols() {
 inline constexpr std::array<std::int8_t, 256> WORD_SYMBOL = word_symbols();
 
 // Which rhymes an initial takes: the spelling writes k, gh and ngh before e, ê and i, and c, g
-// and ng elsewhere; gi and qu hold the rhyme's first letter themselves.
+// and ng elsewhere; gi and qu hold the rhyme's first letter themselves. A y with a final is qu's
+// alone, whose u is the rhyme's own (quýt, Quỳnh, as huýt and huynh): after any other initial
+// the spelling writes i (tính).
 enum class Takes : unsigned char { Any, Back, Front, G, Gi, Qu };
 
 struct Initial {
@@ -92,7 +94,7 @@ inline constexpr Rhyme RHYMES[] = {
     {"uo*", "c m n ng p t"},
     {"uo*i", ""},
     {"uo*u", ""},
-    {"y*", ""},
+    {"y*", "nh t"}, // with a final only after qu: see Takes
     {"ye*", "- m n ng t"},
     {"ye*u", ""},
     {"o*a*", ""},
@@ -117,10 +119,12 @@ inline constexpr Rhyme RHYMES[] = {
 // for a syllable (tbi`nh for trung bi`nh), or a loanword's cluster (Ô-xtrây-li-a, Mát-xcơ-va).
 // One consonant may also stand alone before punctuation (DD.SO^'), and two or more consonants
 // alone are an abbreviation (TDD). A d is always read with the d after it, so only the crossed d
-// stands alone here.
+// stands alone here; a plain d joins an abbreviation only after two consonants (HDDND, Hội đồng
+// nhân dân), so that ddd, as the debugger is named, still reads as "đd", a slip.
 inline constexpr std::string_view CONSONANTS[] = {"b", "c", "dd", "f", "g", "h", "j",
                                                   "k", "l", "m",  "n", "p", "q", "r",
                                                   "s", "t", "v",  "w", "x", "z"};
+inline constexpr std::string_view ABBREVIATION_D = "d";
 
 // The initials that transliterations write before any rhyme, in a piece joined by hyphens to
 // the syllables around it: An-ge^-ri. Such a piece may also be a consonant alone: Che^-dd.

@@ -38,9 +38,8 @@ enum Mode : std::uint8_t {
   Combining,    // after the lead of a combining mark
 };
 
-// The byte before, between words: what a backslash after it protects, and whether a vowel after
-// it follows a number.
-enum Before : std::uint8_t { Plain, Protecting, Digit };
+// The byte before, between words: whether a vowel after it follows a number.
+enum Before : std::uint8_t { Plain, Digit };
 
 // In a word: what its last letter may still take.
 enum Pending : std::uint8_t {
@@ -145,11 +144,11 @@ private:
     case LineStart: return b == '.' || b == '\'' ? Step{at(Control)} : fresh(r, Plain, b);
     case Control:
       if (b == ' ' || b == '\t') return {at(Control)};
-      return name(r, Protecting, b);
+      return name(r, Plain, b);
     case Name: return name(r, Plain, b);
     case NameD:
       if (is_d(b) && !utf8_) return {at(NameDone), InRequestName};
-      return name(r, Protecting, b);
+      return name(r, Plain, b);
     case NameDone: return is_d(b) ? Step{at(NameDone)} : name(r, Plain, b);
     case Mid: return fresh(r, r.before, b);
     case InWord: return in_word(r, b);
@@ -191,9 +190,9 @@ private:
       return {w};
     }
     if (b == '\\')
-      return {utf8_ ? at(Troff) : at(Escape, before == Protecting ? Protecting : Plain)};
+      return {utf8_ ? at(Troff) : at(Escape)};
     if (b >= '0' && b <= '9') return {at(Mid, Digit)};
-    if (in(MARKS, b)) return {at(Mid, Protecting)};
+    if (in(MARKS, b)) return {at(Mid)};
     if (b >= 0xC3 && b <= 0xC6) return {at(Lead2)};
     if (b == 0xE1) return {at(Lead3)};
     if (b == 0xCC || b == 0xCD) return {at(Combining)};
@@ -225,10 +224,10 @@ private:
   }
 
   // The byte after an escape's name: a mark its last byte takes, or a d after a d, breaks the
-  // name; anything else is read as it stands, a backslash protecting what a vowel would take.
+  // name; anything else is read as it stands.
   Step after_name(const Reading& r, int b) const {
     if (takes(r.pending, b)) return {at(Mid), InEscapeName};
-    return fresh(at(Mid), base_of(r.pending) != 0 ? Protecting : Plain, b);
+    return fresh(at(Mid), Plain, b);
   }
 
   // Whether the filter makes one letter of a byte and the one before it: a vowel and a mark it
@@ -317,7 +316,7 @@ private:
     }
     // After the tone, the word ends as if the tone were not its own, as the filter reads it.
     if (r.pending == Trailing) {
-      Step s = fresh(at(Mid, Protecting), Protecting, b);
+      Step s = fresh(at(Mid), Plain, b);
       if (!is_ascii_letter(b) && !in(MARKS, b)) s.event = FinalTone;
       return s;
     }
@@ -364,8 +363,7 @@ private:
     } else if ((r.flags & Warned) == 0) {
       event = word_event(r, b);
     }
-    const Before before = r.pending == Consonant ? Plain : Protecting;
-    Step s = fresh(r, before, b);
+    Step s = fresh(r, Plain, b);
     s.event = event;
     return s;
   }
@@ -379,10 +377,12 @@ private:
     return (words_.ends[r.word] & MisplacedStop) != 0 && tracks_runs() ? StopTaken : NoEvent;
   }
 
+  // The byte after the input's backslash. A mark there is the input's own escape wherever it
+  // stands: after a consonant, a space or a digit (dde.p\., 5\.) no vowel would have taken it,
+  // but the backslash does no harm, and a writer may put one before every sentence's end.
   Step escape(const Reading& r, int b) const {
-    const bool always = in(VOWELS, b) || is_d(b) || b == '\\';
     if (b == '\\') return {at(Troff)};
-    if (always || (in(MARKS, b) && r.before == Protecting)) return {at(Mid, Protecting)};
+    if (in(VOWELS, b) || is_d(b) || in(MARKS, b)) return {at(Mid)};
     // The byte is written as it stands: troff reads the escape that was meant.
     Step s = b == '\n' ? Step{at(LineStart)} : troff(r, b);
     s.event = NeedlessEscape;
@@ -397,7 +397,7 @@ private:
     if (b == '"' || b == '#') return {at(Comment)};
     if (in(NAMED_ESCAPES, b)) return {at(TroffName)};
     // A backslash here is the input's own escape; read as UTF-8, troff's escaped backslash.
-    if (b == '\\') return {utf8_ ? at(Mid) : at(Escape, Protecting)};
+    if (b == '\\') return {utf8_ ? at(Mid) : at(Escape)};
     if (b >= 0x80) return fresh(r, Plain, b);
     return name_ends(b);
   }

@@ -91,6 +91,7 @@ struct FileWarnings {
   // The mode's warning: UTF-8 letters read as VIQR, or a VIQR word read as UTF-8.
   bool utf8_letters;
   unsigned long long utf8_line;
+  std::string utf8_text;
   bool viqr_word;
   Held viqr;
 };
@@ -241,13 +242,44 @@ bool utf8_letter(const unsigned char* last) {
          letter_of_code(static_cast<char32_t>(0x1000 | (lead & 0x3F) << 6 | (second & 0x3F))) >= 0;
 }
 
-// The word with its last mark written literally: a full stop or a question mark meant as
-// punctuation.
+// The warning of a Vietnamese letter in UTF-8 read as VIQR, whose last byte is at a place: the
+// letter, or a combining mark with the vowel before it, and its VIQR spelling. It may be a stray
+// character in VIQR, or the first of a file in UTF-8.
+std::string utf8_letter_text(const unsigned char* last) {
+  std::string typed, viqr;
+  if (const char mark = combining_mark(byte_at(last - 1), *last); mark != 0) {
+    const int base = byte_at(last - 2);
+    if (base > 0 && VOWELS.find(static_cast<char>(base)) != std::string_view::npos)
+      typed = viqr = std::string(1, static_cast<char>(base));
+    typed += bytes_from(last - 1, last + 1);
+    viqr += mark;
+  } else {
+    const int lead = byte_at(last - 1);
+    typed = bytes_from(lead >= 0xC3 && lead <= 0xC6 ? last - 1 : last - 2, last + 1);
+    const Character c =
+        first_character(reinterpret_cast<const unsigned char*>(typed.data()), typed.size());
+    viqr = viqr_spelling(LETTERS[static_cast<std::size_t>(letter_of_code(c.code))]);
+  }
+  return quoted(typed) + " reads as UTF-8, not VIQR; write " + quoted(viqr) +
+         " in VIQR, or read UTF-8 input with diaset -u";
+}
+
+// What a tone that doubles as punctuation is, as punctuation.
+const char* punctuation_name(char tone) {
+  switch (tone) {
+  case '.': return "full stop";
+  case '?': return "question mark";
+  default: return "apostrophe";
+  }
+}
+
+// The word with its last mark written literally: a full stop, a question mark or an apostrophe
+// meant as punctuation.
 std::string stop_text(const std::string& typed, const char* what) {
   const char stop = typed.back();
   return quoted(typed) + " reads as " + quoted(spellings(typed).read) + ", " + what + "; write " +
          quoted(typed.substr(0, typed.size() - 1) + '\\' + stop) + " if the " +
-         (stop == '.' ? "full stop" : "question mark") + " is meant literally";
+         punctuation_name(stop) + " is meant literally";
 }
 
 // A tone typed after a syllable's final consonant, and the spelling that puts it on the vowel
@@ -267,9 +299,7 @@ std::string warning_text(Event event, const unsigned char* at) {
   case NoWord: return read_as(word_before(at), "which is no Vietnamese word");
   case StopTaken: return stop_text(word_before(at), "which is no Vietnamese word");
   case FinalTone: return final_tone_text(word_before(at));
-  case SecondTone:
-    return "a second tone mark in one word: " + quoted(word_before(at)) + "; write \\" +
-           static_cast<char>(byte_at(at - 1)) + " for a literal mark";
+  case SecondTone: return stop_text(word_before(at), "a second tone mark in one word");
   case AfterNumber: return read_as(line_before(at + 1, 12), "a mark on a number's unit");
   case InRequestName: return read_as(line_before(at + 1, 12), "a crossed d in a request's name");
   case InEscapeName:
@@ -307,6 +337,7 @@ void take_event(Event event, const unsigned char* at) {
     if (file.utf8_letters || !utf8_letter(at)) return;
     file.utf8_letters = true;
     file.utf8_line = line_of(at - 1);
+    file.utf8_text = utf8_letter_text(at);
     return;
   case ViqrWord:
     if (file.viqr_word) return;
@@ -766,9 +797,7 @@ void finish_warnings() {
   file.checks_utf8 = false;
   std::string out;
   const bool utf8_read_as_viqr = !file.utf8 && file.utf8_letters;
-  if (utf8_read_as_viqr)
-    write_warning(out, file.utf8_line,
-                  "this reads as UTF-8 Vietnamese, not VIQR; read UTF-8 input with diaset -u");
+  if (utf8_read_as_viqr) write_warning(out, file.utf8_line, file.utf8_text.c_str());
   if (file.utf8 && file.viqr_word && !file.utf8_letters)
     write_warning(out, file.viqr.line, file.viqr.text);
   // In the order of the file, as the kinds are found apart; those of bytes that are not UTF-8,
