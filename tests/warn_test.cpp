@@ -110,8 +110,10 @@ TEST(Warnings, EachSlipGivesOneWarning) {
                                    no_word(1, "\\\\*[dd", "\\\\*[đ", "\\\\*[d\\d", ESCAPE_NAME)},
       // A backslash that protects nothing.
       {"\\fBx\\fP\n", escape_warning(1, 'f') + escape_warning(1, 'f')},
-      {"a\n\\fB \\& .\\\"\n",
-       escape_warning(2, 'f') + escape_warning(2, '&') + escape_warning(2, '"')},
+      {"a\n\\fB \\(em \\& .\\\"\n", escape_warning(2, 'f') + escape_warning(2, '(') +
+                                   escape_warning(2, '&') + escape_warning(2, '"')},
+      // A parenthesis after a vowel is protected; after anything else, troff's escape was meant.
+      {"ta\\(i) date\\(1) tin\\(i)\n", escape_warning(1, '(')},
       // UTF-8 letters: the first named, first, once, and with no advice on backslashes; other
       // characters are none.
       {"\\fB \xE2\x80\x9Cx\xE2\x80\x9D\nVi\xE1\xBB\x87t Nam \xC4\x91i\nba'o.\n",
@@ -172,7 +174,7 @@ TEST(Warnings, ValidTextGivesNone) {
       // Escapes that protect, one tone to a syllable, doubled backslashes.
       {"ba'o\\. Ta.i sao\\? a\\' a^\\' \\dd \\\\fB \\\\(em .\\\\\" x.\n", ""},
       // A backslash before a mark that no vowel would have taken, which it does no harm.
-      {"dde^'n 5\\. ddo.c\\. Kho^ng\\? (a)\\? \\( x\\~y don\\'t \\^ \\+\n", ""},
+      {"dde^'n 5\\. ddo.c\\. Kho^ng\\? (a)\\? x\\~y don\\'t \\^ \\+\n", ""},
       {"ca'ch vie^'t. Ngu+o+`i ta ddi\\. Nguye^~n Va(n Thu+o+`ng, Khuye^'n, tho+`i, qua^`n.\n", ""},
       // Marks after a vowel that took its tone: quotes, and sentences with no space after them.
       {"``ca'' 'Ha`'. no'.Tha^'y chu+a?Ro^`i\n", ""},

@@ -38,8 +38,9 @@ enum Mode : std::uint8_t {
   Combining,    // after the lead of a combining mark
 };
 
-// The byte before, between words: whether a vowel after it follows a number.
-enum Before : std::uint8_t { Plain, Digit };
+// The byte before, between words: whether a vowel after it follows a number, and whether a
+// backslash after it follows a vowel.
+enum Before : std::uint8_t { Plain, Digit, Vowel };
 
 // In a word: what its last letter may still take.
 enum Pending : std::uint8_t {
@@ -190,7 +191,8 @@ private:
       return {w};
     }
     if (b == '\\')
-      return {utf8_ ? at(Troff) : at(Escape)};
+      return {utf8_ ? at(Troff)
+                    : at(Escape, before == Vowel || base_of(r.pending) != 0 ? Vowel : Plain)};
     if (b >= '0' && b <= '9') return {at(Mid, Digit)};
     if (in(MARKS, b)) return {at(Mid)};
     if (b >= 0xC3 && b <= 0xC6) return {at(Lead2)};
@@ -227,7 +229,7 @@ private:
   // name; anything else is read as it stands.
   Step after_name(const Reading& r, int b) const {
     if (takes(r.pending, b)) return {at(Mid), InEscapeName};
-    return fresh(at(Mid), Plain, b);
+    return fresh(at(Mid), base_of(r.pending) != 0 ? Vowel : Plain, b);
   }
 
   // Whether the filter makes one letter of a byte and the one before it: a vowel and a mark it
@@ -379,10 +381,13 @@ private:
 
   // The byte after the input's backslash. A mark there is the input's own escape wherever it
   // stands: after a consonant, a space or a digit (dde.p\., 5\.) no vowel would have taken it,
-  // but the backslash does no harm, and a writer may put one before every sentence's end.
+  // but the backslash does no harm, and a writer may put one before every sentence's end, or
+  // after every vowel. A parenthesis ends no sentence: "\(" but after a vowel is troff's escape
+  // of a special character with its backslash lost ("\(em" for "\\(em").
   Step escape(const Reading& r, int b) const {
     if (b == '\\') return {at(Troff)};
-    if (in(VOWELS, b) || is_d(b) || in(MARKS, b)) return {at(Mid)};
+    const bool needless = b == '(' && r.before != Vowel;
+    if (in(VOWELS, b) || is_d(b) || (in(MARKS, b) && !needless)) return {at(Mid)};
     // The byte is written as it stands: troff reads the escape that was meant.
     Step s = b == '\n' ? Step{at(LineStart)} : troff(r, b);
     s.event = NeedlessEscape;
