@@ -363,6 +363,29 @@ TEST(Warnings, AMillionSlipsGiveABoundedCount) {
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 101);
 }
 
+TEST(Warnings, NoMessageIsCutShortOrRunIntoTheNext) {
+  // A word list at a long path, which its warnings name, and a file of a long name with more
+  // warnings than are given, whose count the next file's failure follows.
+  const Scratch s;
+  const std::string folder(200, 'w'), name(200, 'n');
+  s.run("mkdir " + folder);
+  s.write(folder + "/words", WORDS);
+  std::string slips = "ddi.\n";
+  for (int i = 0; i < 150; ++i) slips += "ba'o.\n";
+  s.write(name, slips);
+  const Outcome r =
+      s.run("DIASET_WORDS=" + folder + "/words $DIASET " + name + " missing >/dev/null");
+  const std::string first = "diaset: " + name + ":1: warning: \"ddi.\" reads as \"\xC4\x91\xE1\xBB\x8B\", " +
+                            "a syllable that the word list " + folder + "/words does not have; " +
+                            "write \"ddi\\.\" if the full stop is meant literally\n";
+  const std::string last =
+      "diaset: " + name + ": warning: 51 more warnings left unsaid\nCannot open file missing\n";
+  EXPECT_EQ(r.err.substr(0, first.size()), first);
+  ASSERT_GE(r.err.size(), last.size());
+  EXPECT_EQ(r.err.substr(r.err.size() - last.size()), last);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 102);
+}
+
 // The model itself: syllables it spells end where a word may, and words of other tongues do not.
 TEST(Syllables, TheModelTakesVietnameseAndNotItsLookalikes) {
   const diaset::WordAutomaton words = diaset::build_word_automaton();

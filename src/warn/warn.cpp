@@ -43,7 +43,7 @@ struct Held {
   unsigned long long offset; // where in the file it was found, for the order they are given in
   bool escape;               // advice on a backslash, which a UTF-8 file read as VIQR is not given
   bool not_utf8;             // of bytes the filter found not UTF-8, given after the line's others
-  char text[240];
+  std::string text;          // whole, however long the file names it quotes
 };
 
 // The kinds of warning, each held up to WARNING_LIMIT times.
@@ -189,7 +189,7 @@ void hold(unsigned long long line, unsigned long long offset, bool escape, const
   h.offset = offset;
   h.escape = escape;
   h.not_utf8 = not_utf8;
-  std::snprintf(h.text, sizeof h.text, "%s", text.c_str());
+  h.text = text;
 }
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
@@ -312,9 +312,7 @@ void take_event(Event event, const unsigned char* at) {
     if (file.viqr_word) return;
     file.viqr_word = true;
     file.viqr.line = line_of(at - 1);
-    std::snprintf(file.viqr.text, sizeof file.viqr.text,
-                  "%s reads as VIQR, not UTF-8; read VIQR input without -u",
-                  quoted(word_before(at)).c_str());
+    file.viqr.text = quoted(word_before(at)) + " reads as VIQR, not UTF-8; read VIQR input without -u";
     return;
   case NoWord:
     if (loan_piece(at)) return;
@@ -640,7 +638,7 @@ void forget_events() {
   file.events.erase(file.events.begin(), kept);
 }
 
-void write_warning(std::string& out, unsigned long long line, const char* text) {
+void write_warning(std::string& out, unsigned long long line, const std::string& text) {
   char head[64];
   std::snprintf(head, sizeof head, ":%llu: warning: ", line);
   out += "diaset: ";
@@ -787,12 +785,9 @@ void finish_warnings() {
   }
   const unsigned long long all = file.found[Other] + file.found[Unattested] + file.found[NotUtf8] +
                                  (utf8_read_as_viqr ? 0 : file.found[Escape]);
-  if (all > said) {
-    char text[120];
-    std::snprintf(text, sizeof text, "diaset: %s: warning: %llu more warnings left unsaid\n",
-                  file.name, all - said);
-    out += text;
-  }
+  if (all > said)
+    out += std::string("diaset: ") + file.name + ": warning: " + std::to_string(all - said) +
+           " more warnings left unsaid\n";
   if (out.empty()) return;
   drain_output();
   warning_writer(out.data(), out.size());
