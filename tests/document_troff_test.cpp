@@ -193,6 +193,9 @@ TEST(LineMarkers, FollowAFileThatEndsInAnEscapeAsItsTextWould) {
   // A request's arguments end with its file: the next file's first line is its own.
   s.write("f1", ".ft B \\");
   EXPECT_EQ(s.run("$DIASET -u -g f1 f2" + groff + " | head -n 1").out, "second\n");
+  // So it is for a request's line of any length: an empty line ends it.
+  s.write("f1", ".ds xx " + long_line + "\\");
+  EXPECT_EQ(s.run("$DIASET -u -g f1 f2 | tail -n 3").out, "\n.if \\n(.x .lf 1 f2\nsecond\n");
   // As a VIQR file gives it, the doubled backslash being the input's own escape.
   s.write("f1.viqr", "hello \\\\");
   const Outcome r = s.run("$DIASET -g f1.viqr f2" + groff);

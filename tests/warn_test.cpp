@@ -375,7 +375,8 @@ TEST(Warnings, NoMessageIsCutShortOrRunIntoTheNext) {
   s.write(name, slips);
   const Outcome r =
       s.run("DIASET_WORDS=" + folder + "/words $DIASET " + name + " missing >/dev/null");
-  const std::string first = "diaset: " + name + ":1: warning: \"ddi.\" reads as \"\xC4\x91\xE1\xBB\x8B\", " +
+  const std::string first = "diaset: " + name +
+                            ":1: warning: \"ddi.\" reads as \"\xC4\x91\xE1\xBB\x8B\", " +
                             "a syllable that the word list " + folder + "/words does not have; " +
                             "write \"ddi\\.\" if the full stop is meant literally\n";
   const std::string last =

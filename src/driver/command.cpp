@@ -136,10 +136,10 @@ std::string refusal(int fd, const char* name) {
 // the next file's text would: \c carries the text on, as a continuation does, and an empty
 // line ends a request's arguments.
 void close_last_line() {
-  const LastLine line = output_last_line();
-  if (!joins_next_line(line.text)) return;
-  const bool request = line.whole && (line.text.starts_with('.') || line.text.starts_with('\''));
-  if (request) return put_byte('\n');
+  const TextEnd end = output_end();
+  const LineReader& line = end.last_line();
+  if (!line.joins_next_line()) return;
+  if (line.is_request()) return put_byte('\n');
   put_text("\\c\n", 3);
 }
 
@@ -155,7 +155,7 @@ void start_file(const char* name) {
     put_long_text(text.data(), text.size());
     prologue_written = true;
   }
-  if (!output_ends_line()) put_byte('\n');
+  if (!output_end().ends_line()) put_byte('\n');
   close_last_line();
   const std::string line = file_start(name);
   put_long_text(line.data(), line.size());

@@ -312,7 +312,8 @@ void take_event(Event event, const unsigned char* at) {
     if (file.viqr_word) return;
     file.viqr_word = true;
     file.viqr.line = line_of(at - 1);
-    file.viqr.text = quoted(word_before(at)) + " reads as VIQR, not UTF-8; read VIQR input without -u";
+    file.viqr.text =
+        quoted(word_before(at)) + " reads as VIQR, not UTF-8; read VIQR input without -u";
     return;
   case NoWord:
     if (loan_piece(at)) return;
