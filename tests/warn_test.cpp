@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -296,17 +297,68 @@ TEST(Warnings, DebiansVietnameseManPagesInVIQRGiveNone) {
   }
 }
 
-TEST(Warnings, AWordListNamedThatCannotBeReadIsToldOfWhereVIQRAsksIt) {
+TEST(Warnings, AWordListIsReadFromARegularFileOfAnyLineEndsAndFormElseToldOf) {
+  // Each run is bounded in time and memory, so that one that reads an endless list fails rather
+  // than fill the machine.
+#if defined(DIASET_SANITIZED)
+  const std::string limit = "timeout 5 ";
+#else
+  const std::string limit = "ulimit -v 1000000; timeout 5 ";
+#endif
   const Scratch s;
   s.write("in", "ddi. nhau\\.\n");
-  s.write("utf8", "\xC4\x91i.\n");
-  Outcome r = s.run("DIASET_WORDS=missing $DIASET in");
-  EXPECT_EQ(r.err,
-            "diaset: warning: cannot read the word list missing: No such file or directory\n");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, s.run("DIASET_WORDS= $DIASET in").out);
+  s.write("words", WORDS);
+  s.run("sed 's/$/\\r/' words >crlf && python3 -c \"import sys, unicodedata; "
+        "sys.stdout.write(unicodedata.normalize('NFD', open('words').read()))\" >nfd && "
+        "mkfifo fifo && mkdir folder && truncate -s 500M big");
+  const std::string whole = s.run("DIASET_WORDS= $DIASET in").out;
+  struct Case {
+    std::string list, input, trouble; // no trouble: the list is used
+  };
+  const Case cases[] = {
+      {"words", "in", ""},
+      {"crlf", "in", ""},
+      {"nfd", "in", ""},
+      {"missing", "in", "No such file or directory"},
+      {"/dev/zero", "in", "it is a character device, not a regular file"},
+      {"/dev/urandom", "in", "it is a character device, not a regular file"},
+      {"fifo", "in", "it is a pipe, not a regular file"},
+      {"folder", "in", "it is a directory, not a regular file"},
+      {"big", "in", "it is larger than 4 MiB"},
+      {"/dev/stdin", "/dev/stdin", "it is a pipe, not a regular file"},
+      // A file that is also filtered is never read as the list, by any name.
+      {"/dev/stdin", "/dev/stdin <in", "it is one of the files to filter"},
+      {"/dev/stdin", "- <in", "it is one of the files to filter"},
+      {"in", "in", "it is one of the files to filter"},
+  };
+  for (const Case& c : cases) {
+    // Standard input is a pipe, or the file in.
+    const std::string run = "cat in | DIASET_WORDS=" + c.list +
+                            " timeout 5 /usr/bin/time -f '%e %M' -o usage $DIASET " + c.input;
+    const Outcome r = s.run(limit + run);
+    EXPECT_EQ(r.out, whole) << c.list << ": " << c.input;
+    EXPECT_EQ(r.status, 0) << c.list << ": " << c.input;
+    const std::string used =
+        "diaset: in:1: warning: \"ddi.\" reads as \"\xC4\x91\xE1\xBB\x8B\", a syllable "
+        "that the word list " +
+        c.list +
+        " does not have; write \"ddi\\.\" "
+        "if the full stop is meant literally\n";
+    EXPECT_EQ(r.err, c.trouble.empty() ? used
+                                       : "diaset: warning: cannot read the word list " + c.list +
+                                             ": " + c.trouble + "\n")
+        << c.list << ": " << c.input;
+    double seconds = 99;
+    long kib = 1 << 30;
+    std::istringstream(read_file(s.path("usage"))) >> seconds >> kib;
+    EXPECT_LT(seconds, 1.0) << c.list;
+#if !defined(DIASET_SANITIZED)
+    EXPECT_LT(kib, 20 * 1024) << c.list;
+#endif
+  }
   // UTF-8 input takes no stop for a tone, and asks no list.
-  r = s.run("DIASET_WORDS=missing $DIASET -u utf8");
+  s.write("utf8", "\xC4\x91i.\n");
+  const Outcome r = s.run("DIASET_WORDS=missing $DIASET -u utf8");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
 }
