@@ -206,6 +206,27 @@ TEST(LineMarkers, FollowAFileThatEndsInAnEscapeAsItsTextWould) {
   EXPECT_EQ(words, "hello second ");
 }
 
+TEST(ByteOrderMark, IsDroppedWithGlyphNamesSoThatThePageKeepsItsHeader) {
+  // With a warning where it is out of place, in VIQR; the default mode keeps every byte.
+  const Scratch s;
+  const std::string mark = "\xEF\xBB\xBF";
+  s.write("page.viqr", mark + ".TH TEST 1\n.SH NAME\nVie^.t\n");
+  s.write("page.utf8", mark + ".TH TEST 1\n.SH NAME\nVi\xE1\xBB\x87t\n");
+  const std::string warning = "diaset: page.viqr:1: warning: a byte-order mark starts the file: "
+                              "it is dropped, as groff would set it as text\n";
+  for (const std::string file : {"-g page.viqr", "-u -g page.utf8"}) {
+    const Outcome r = s.run("$DIASET " + file + " >page.1");
+    EXPECT_EQ(r.err, file.ends_with("viqr") ? warning : "") << file;
+    EXPECT_EQ(s.run("$DIASET -q " + file + " 2>&1 >/dev/null").out, "") << file;
+    for (const std::string format : {"groff -man -Tutf8 -P-cbou", "mandoc -Tutf8"}) {
+      const Outcome page = s.run(format + " page.1 | col -b");
+      EXPECT_TRUE(page.out.starts_with("TEST(1)")) << file << " | " << format << ":\n" << page.out;
+      EXPECT_NE(page.out.find("Vi\xE1\xBB\x87t"), std::string::npos) << file << " | " << format;
+    }
+  }
+  EXPECT_TRUE(s.run("$DIASET page.viqr").out.starts_with(mark + ".TH TEST 1\n"));
+}
+
 // The text on a page as groff's intermediate output gives it, spaces left out.
 std::string page_text(const std::string& intermediate) {
   std::string text;

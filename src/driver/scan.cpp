@@ -56,6 +56,18 @@ InputForm input_form = InputForm::Viqr;
 
 bool checks_utf8() { return input_form == InputForm::Utf8 && letter_form == LetterForm::GlyphName; }
 
+void drop_byte_order_mark(bool warn) {
+  constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+  if (letter_form != LetterForm::GlyphName) return;
+  read_ahead(BYTE_ORDER_MARK.size());
+  if (!std::string_view(reinterpret_cast<const char*>(input.pos),
+                        static_cast<std::size_t>(input.end - input.pos))
+           .starts_with(BYTE_ORDER_MARK))
+    return;
+  input.pos += BYTE_ORDER_MARK.size();
+  if (warn) warn_byte_order_mark();
+}
+
 void write_crossed_d(int d) {
   if (letter_form != LetterForm::Drawn) return put_whole_letter(letter_of(d, '-', 0));
   letter_shift = NoShift;
@@ -76,6 +88,7 @@ void scan_byte(int byte) {
 void scan_input() {
   if (converts(letter_form)) return convert_input();
   if (input_form == InputForm::Utf8) return scan_utf8_input();
+  drop_byte_order_mark(true);
   // The renderings are made for the letter form in force.
   static LetterForm prepared_for;
   static bool prepared = false, replayed = false;

@@ -23,6 +23,11 @@ extern InputForm input_form;
 // which writes ASCII, and so writes them as the replacement character.
 bool checks_utf8();
 
+// Drops a byte-order mark that starts the file, with glyph names, whose output groff reads
+// without -k: groff would set it as text, and the first line after it, a request, as text too.
+// Where it is out of place, in VIQR, with a warning.
+void drop_byte_order_mark(bool warn);
+
 // Writes the crossed d, "d" or "D", in the letter form in force.
 void write_crossed_d(int d);
 

@@ -27,7 +27,6 @@ bool writes_ascii() { return letter_form == LetterForm::GlyphName; }
 // What stands for bytes that are not UTF-8: a character that is none, for the code.
 constexpr char32_t NOT_UTF8 = 0xFFFFFFFF;
 constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
-constexpr char32_t BYTE_ORDER_MARK = 0xFEFF;
 
 // The characters groff's preconv writes as escapes of their own, which groff 1.22.4 to 1.24.1
 // read alike; preconv 1.22.4 writes the no-break space as \[u00A0] instead, a glyph that never
@@ -416,14 +415,8 @@ void scan_utf8_input() {
   }
   prepared = true;
   prepared_for = letter_form;
-  // A byte-order mark that starts the file says only that it is UTF-8: dropped, as preconv drops
-  // it.
-  if (writes_ascii() && peek_byte() == 0xEF) {
-    LetterBytes r{{}, 0};
-    keep(r, take_byte());
-    const char32_t code = read_character(r);
-    if (code != BYTE_ORDER_MARK) put_other(r, code);
-  }
+  // A byte-order mark says only that the text is UTF-8: dropped, as preconv drops it.
+  drop_byte_order_mark(false);
   for (;;) {
     if (letter_texts_fit) walk_letters();
     const int byte = take_byte();

@@ -33,6 +33,10 @@ void open_input_bytes(const unsigned char* bytes, std::size_t size, std::size_t 
 // Reads the next block; returns its first byte, still unread, or -1 at end of input.
 int refill_input();
 
+// Reads on at the start of a file, where nothing of it has been taken, until at least `size`
+// bytes are at hand or the file ends: for what a few bytes at its start say of the whole.
+void read_ahead(std::size_t size);
+
 inline bool input_failed() { return input.failed; }
 
 inline int peek_byte() { return input.pos != input.end ? *input.pos : refill_input(); }

@@ -52,6 +52,7 @@ enum Kind { Other, Escape, Unattested, NotUtf8, KINDS };
 // What is known of the file at hand.
 struct FileWarnings {
   const char* name;
+  bool started; // whether the file's warnings were started, and not yet given
   const Automaton* automaton;
   std::uint32_t state;
   bool utf8;
@@ -653,6 +654,7 @@ void write_warning(std::string& out, unsigned long long line, const std::string&
 
 void start_warnings(const char* name, bool utf8, bool checks_utf8) {
   file.name = name;
+  file.started = true;
   file.automaton = utf8 ? &UTF8_AUTOMATON : &VIQR_AUTOMATON;
   file.state = file.automaton->line_start;
   file.utf8 = utf8;
@@ -738,6 +740,12 @@ void warn_not_utf8(const unsigned char* bytes, std::size_t size) {
        true);
 }
 
+void warn_byte_order_mark() {
+  if (file.started && file.found[Other]++ < WARNING_LIMIT)
+    hold(1, 0, false,
+         "a byte-order mark starts the file: it is dropped, as groff would set it as text");
+}
+
 // The file's end ends a line for the warnings: the file's last word is read as if a newline
 // followed it.
 void file_ends() {
@@ -762,7 +770,7 @@ void file_ends() {
 void finish_warnings() {
   file_ends();
   input.before_refill = nullptr;
-  file.checks_utf8 = false;
+  file.started = file.checks_utf8 = false;
   std::string out;
   const bool utf8_read_as_viqr = !file.utf8 && file.utf8_letters;
   if (utf8_read_as_viqr)

@@ -34,6 +34,9 @@ void block_ends();
 // where the file's warnings were not started with checks_utf8.
 void warn_not_utf8(const unsigned char* bytes, std::size_t size);
 
+// Warns that the byte-order mark that starts the file was dropped.
+void warn_byte_order_mark();
+
 // Gives the file's warnings, after the output written so far.
 void finish_warnings();
 
