@@ -145,6 +145,53 @@ TEST(LineMarkers, NameTheFileAndLineOfTroffsWarnings) {
   EXPECT_EQ(words, "M\xe1\xbb\x99t hai ba b\xe1\xbb\x91n n\xc4\x83m s\xc3\xa1u b\xe1\xba\xa3y ");
 }
 
+TEST(LineMarkers, SoelimsPassAsTheyStandSoThatTroffsWarningsNameTheIncludedFiles) {
+  // A book whose files each call a macro that is not defined on a line of their own: soelim
+  // names each in a line of its own (.lf), whose name the filter never takes for a word, in any
+  // mode, and troff names each file and line.
+  struct File {
+    std::string name, text;
+    int line;
+  };
+  const File files[] = {
+      {"intro", "Gio+'i thie^.u\n.z1\n", 2}, {"preface", "Lo+`i no'i dda^`u\n\n.z2\n", 3},
+      {"appendix.a", ".z3\nPhu. lu.c\n", 1}, {"add", "The^m\nnu+~a\n\n.z4\n", 4},
+      {"note.viqr", "Ghi chu'\n.z5\n", 2},   {"chapter-one.viqr", "Chu+o+ng mo^.t\n.z6\n", 2},
+  };
+  const Scratch s;
+  std::string book = ".TH BOOK 1\n.SH Mo^.t\n";
+  for (const File& f : files) {
+    s.write(f.name, f.text);
+    book += ".so " + f.name + "\nVa(n ba?n\n";
+  }
+  s.write("book.viqr", book + ".z0\n");
+  const Outcome soelim = s.run("soelim book.viqr | tee book.all | grep '^\\.lf '");
+  ASSERT_EQ(std::count(soelim.out.begin(), soelim.out.end(), '\n'), 2 * std::size(files) + 1);
+  for (const std::string options : {"", "-g", "-u", "-u -g", "-U", "-V", "-u -U", "-u -V"}) {
+    const Outcome r = s.run("$DIASET " + options + " book.all | grep '^\\.lf '");
+    EXPECT_EQ(r.out, soelim.out) << options;
+  }
+  for (const std::string options : {"-g", ""}) {
+    const Outcome r = s.run("soelim book.viqr | $DIASET " + options +
+                            " /dev/stdin | groff -ww -man -Tutf8 >/dev/null");
+    EXPECT_EQ(r.status, 0) << options;
+    std::istringstream warnings(r.err);
+    std::string line;
+    for (const File& f : files) {
+      ASSERT_TRUE(std::getline(warnings, line)) << "no warning for " << f.name;
+      const std::regex expected("troff: ?\\./" +
+                                std::regex_replace(f.name, std::regex("\\."), "\\.") + ":" +
+                                std::to_string(f.line) + ": warning: .* 'z[1-6]' not defined");
+      EXPECT_TRUE(std::regex_match(line, expected))
+          << options << ": " << line << "\nfor " << f.name;
+    }
+    ASSERT_TRUE(std::getline(warnings, line));
+    EXPECT_TRUE(std::regex_match(line, std::regex("troff: ?\\./book\\.viqr:15: warning: .*")))
+        << line;
+    EXPECT_FALSE(std::getline(warnings, line)) << "more than the faults: " << line;
+  }
+}
+
 TEST(LineMarkers, FollowAFileThatEndsInAnEscapeAsItsTextWould) {
   // A file whose last line ends in a continuation, a comment that takes the newline, or an escape
   // cut short would take the next file's first line into it; the page is the one troff sets from

@@ -176,6 +176,10 @@ TEST(Warnings, ValidTextGivesNone) {
       {".TH VI^E.T 1\n.B Tie^'ng\n\\\\fBVie^.t\\\\fP \\\\f(BIna`y\\\\fP \\\\[u1EC7] \\\\*[Lq]\n"
        ".\\\\\" ba'o. e.g.\n.sp 0.5i\n",
        ""},
+      // Lines that name troff's file, as soelim writes them: a name is no word, and its bytes
+      // no slip, in VIQR or UTF-8, to the file's end.
+      {".lf 1 ./note.viqr\n'lf 2 add\n.  lf 3 appendix.a \\fB\n.lf 4 ./ghi-ch\xC3\xBA\n.lf 5 ba'o.",
+       ""},
   };
   expect_warnings(cases, std::size(cases), "");
 }

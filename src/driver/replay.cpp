@@ -119,19 +119,23 @@ bool own_turn(const unsigned char* at) {
          ((bits & DBit) != 0 && (next & DBit) != 0) || (bits & EscapeBit) != 0;
 }
 
-// The window's map of its own turns, a chunk of bytes to each entry. The byte after the window
-// is read for the turns of its last byte.
+// The window's maps of its own turns, and of the newlines before lines that may name a file, a
+// chunk of bytes to each entry. The two bytes after the window are read for its last bytes.
 std::uint64_t own_turns[WINDOW / CHUNK];
+std::uint64_t naming_lines[WINDOW / CHUNK];
 
 void map_window(const unsigned char* from, std::size_t size) {
   const std::size_t whole = kernel->map_turns != nullptr ? size / CHUNK : 0;
-  if (whole > 0) kernel->map_turns(from, whole, own_turns);
+  if (whole > 0) kernel->map_turns(from, whole, own_turns, naming_lines);
   for (std::size_t chunk = whole; chunk * CHUNK < size; ++chunk) {
     const std::size_t bytes = std::min(size - chunk * CHUNK, CHUNK);
-    std::uint64_t map = 0;
-    for (std::size_t b = 0; b < bytes; ++b)
-      map |= std::uint64_t{own_turn(from + chunk * CHUNK + b)} << b;
-    own_turns[chunk] = map;
+    std::uint64_t turns = 0, lines = 0;
+    for (std::size_t b = 0; b < bytes; ++b) {
+      turns |= std::uint64_t{own_turn(from + chunk * CHUNK + b)} << b;
+      lines |= std::uint64_t{may_name_file_after(from + chunk * CHUNK + b)} << b;
+    }
+    own_turns[chunk] = turns;
+    naming_lines[chunk] = lines;
   }
 }
 
@@ -166,20 +170,46 @@ template <std::size_t COPY>
   plain = turn + r.advance;
 }
 
+// A chunk with a newline before a line that may name a file: its turns and its lines in order,
+// up to a line that names one, or may; false there.
+template <std::size_t COPY>
+[[gnu::noinline]] bool walk_naming_chunk(const unsigned char* base, std::uint64_t turns,
+                                         std::uint64_t lines, const unsigned char*& plain,
+                                         char*& out) {
+  for (std::uint64_t map = turns | lines; map != 0; map &= map - 1) {
+    const unsigned at = static_cast<unsigned>(std::countr_zero(map));
+    if ((lines >> at & 1) != 0) {
+      if (!goes_past_line(base + at, input.end, plain, out)) return false;
+      continue;
+    }
+    if (base + at < plain) continue;
+    replay_turn<COPY>(base + at, plain, out);
+  }
+  return true;
+}
+
 // The walk over a window's map, a chunk at a time, from `plain`, the first byte not yet written,
 // and `out`, where its output goes; the walk's state is kept in locals, which the stores through
-// `out` cannot alias. The rest of the window after the last turn is plain.
+// `out` cannot alias. The rest of the window after the last turn is plain. It stops at the start
+// of a line that names a file, or may, and returns false there.
 template <std::size_t COPY>
-void walk_window(const unsigned char* window, std::size_t size, const unsigned char*& walked,
+bool walk_window(const unsigned char* window, std::size_t size, const unsigned char*& walked,
                  char*& written) {
   const unsigned char* plain = walked;
   char* out = written;
   for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) {
     const unsigned char* const base = window + chunk * CHUNK;
     // Room once a chunk, for the plain bytes up to its end and a longest turn at each byte.
-    if (own_turns[chunk] != 0 && plain < base + CHUNK)
+    if ((own_turns[chunk] | naming_lines[chunk]) != 0 && plain < base + CHUNK)
       out = make_room(out, static_cast<std::size_t>(base + CHUNK - plain) + PLAIN_COPY +
                                (CHUNK + 1) * MAX_RENDERING_SIZE);
+    if (naming_lines[chunk] != 0) [[unlikely]] {
+      if (walk_naming_chunk<COPY>(base, own_turns[chunk], naming_lines[chunk], plain, out))
+        continue;
+      walked = plain;
+      written = out;
+      return false;
+    }
     for (std::uint64_t map = own_turns[chunk]; map != 0; map &= map - 1) {
       const unsigned char* const turn = base + static_cast<unsigned>(std::countr_zero(map));
       // The turn before consumed it: an escaped byte, or the second of a doubled d.
@@ -195,6 +225,7 @@ void walk_window(const unsigned char* window, std::size_t size, const unsigned c
   }
   walked = plain;
   written = out;
+  return true;
 }
 
 } // namespace
@@ -206,14 +237,12 @@ void replay_turns() {
   const unsigned char* const last = input.end - RENDERING_COPY - 1;
   const unsigned char* plain = input.pos;
   char* out = output.pos;
-  while (plain <= last) {
+  for (bool going = true; going && plain <= last;) {
     const unsigned char* const window = plain;
     const auto size = std::min(WINDOW, static_cast<std::size_t>(last - window) + 1);
     map_window(window, size);
-    if (short_renderings)
-      walk_window<SHORT_COPY>(window, size, plain, out);
-    else
-      walk_window<RENDERING_COPY>(window, size, plain, out);
+    going = short_renderings ? walk_window<SHORT_COPY>(window, size, plain, out)
+                             : walk_window<RENDERING_COPY>(window, size, plain, out);
   }
   input.pos = plain;
   output.pos = out;

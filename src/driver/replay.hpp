@@ -10,6 +10,7 @@
 
 #include "render/vowel.hpp"
 #include "stream/output.hpp"
+#include "stream/troff_line.hpp"
 
 #include <array>
 #include <cstddef>
@@ -75,6 +76,18 @@ inline char* copy_plain(char* out, const unsigned char* from, std::size_t size) 
   for (std::size_t at = PLAIN_COPY; at < size; at += PLAIN_COPY)
     std::memcpy(out + at, from + at, PLAIN_COPY);
   return out + size;
+}
+
+// Whether a walk goes on past a newline before a line that may name a file, as far as the bytes
+// up to `end` tell: the plain run is written up to the line's start, and the walk goes on where
+// the line names none. A line that does passes as it stands, which the byte-by-byte path sees
+// to (scan.hpp).
+inline bool goes_past_line(const unsigned char* newline, const unsigned char* end,
+                           const unsigned char*& plain, char*& out) {
+  const unsigned char* const line = newline + 1;
+  out = copy_plain(out, plain, static_cast<std::size_t>(line - plain));
+  plain = line;
+  return names_file(line, end) == Naming::No;
 }
 
 // Room in the output for `size` bytes from `out`, a walk's place in it, which the output is

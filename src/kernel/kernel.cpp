@@ -8,6 +8,7 @@
 #include "kernel/kernel.hpp"
 #include "kernel/vectors.hpp"
 #include "letters/letters.hpp"
+#include "stream/troff_line.hpp"
 
 #include <string_view>
 
@@ -110,16 +111,29 @@ inline Hits own_turn(const ByteClasses& is, Bytes b, Bytes next) {
          (b == '\\');
 }
 
+// A newline before a line that may name a file: a control character, then a blank or an l.
+constexpr ByteSet CONTROL_SET = byte_set(CONTROL_CHARACTERS);
+constexpr ByteSet BLANK_SET = byte_set(BLANKS);
+
+inline Hits may_name_file_after(Bytes b, Bytes next, Bytes after) {
+  return (b == '\n') & any_of(next, CONTROL_SET) & ((after == 'l') | any_of(after, BLANK_SET));
+}
+
 // The byte is `odd` or the even byte before it.
 inline Hits pair_of(Bytes b, unsigned char odd) { return (b | 1) == odd; }
 
-void map_turns(const unsigned char* from, std::size_t chunks, std::uint64_t* map) {
+void map_turns(const unsigned char* from, std::size_t chunks, std::uint64_t* turns,
+               std::uint64_t* lines) {
   const ByteClasses is;
   for (std::size_t c = 0; c < chunks; ++c, from += CHUNK) {
-    std::uint64_t turns = 0;
-    for (int part = 0; part < static_cast<int>(CHUNK); part += VECTOR_BYTES)
-      turns |= bits(own_turn(is, load(from + part), load(from + part + 1))) << part;
-    map[c] = turns;
+    std::uint64_t own = 0, naming = 0;
+    for (int part = 0; part < static_cast<int>(CHUNK); part += VECTOR_BYTES) {
+      const Bytes b = load(from + part), next = load(from + part + 1);
+      own |= bits(own_turn(is, b, next)) << part;
+      naming |= bits(may_name_file_after(b, next, load(from + part + 2))) << part;
+    }
+    turns[c] = own;
+    lines[c] = naming;
   }
 }
 
@@ -141,10 +155,11 @@ void map_stops(const unsigned char* from, std::size_t chunks, std::uint64_t* map
 void map_letters(const unsigned char* from, std::size_t chunks, LetterChunk* maps) {
   for (std::size_t c = 0; c < chunks; ++c, from += CHUNK) {
     LetterChunk& m = maps[c];
-    m.keyed = m.threes = m.marked = m.high = 0;
+    m.keyed = m.threes = m.marked = m.high = m.lines = 0;
     for (int part = 0; part < static_cast<int>(CHUNK); part += VECTOR_BYTES) {
       const unsigned char* const at = from + part;
       const Bytes b = load(at), second = load(at + 1), third = load(at + 2);
+      m.lines |= bits(may_name_file_after(b, second, third)) << part;
       const Bytes from_c3 = b - 0xC3;
       const Hits two = (from_c3 <= 3) & ((second & 0xC0) == 0x80);
       const Hits three = (b == 0xE1) & pair_of(second, 0xBB) & ((third & 0xC0) == 0x80);

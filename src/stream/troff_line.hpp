@@ -1,5 +1,6 @@
-// How troff reads the end of an input line: whether the newline after it ends it, or is taken
-// into an escape that the line leaves unfinished, so that the next line joins it.
+// How troff reads a line: whether the newline after it ends it, or is taken into an escape that
+// the line leaves unfinished, so that the next line joins it; and whether it is a request that
+// names the input file, whose name is never text.
 #pragma once
 
 #include <array>
@@ -45,5 +46,38 @@ private:
   LineReader ended_; // the line the last newline ended
   bool ends_line_ = true;
 };
+
+// A request that names the file and line troff reads, as soelim, tbl and others write it (.lf 1
+// ./note.viqr), passes as it stands, from the blank after its name to its newline: a file name
+// is never a Vietnamese word, nor its marks a slip. A line is read for one from its start, a
+// byte at a time: a control character, any blanks, "lf", then a blank.
+enum class NamingLine : unsigned char {
+  Start,   // at a line's start
+  Control, // after its control character, and any blanks
+  L,       // after the l
+  F,       // after lf
+  Named,   // at the blank after lf: the line passes as it stands, to its newline
+  Other,   // any other line, up to its newline
+  COUNT
+};
+
+inline constexpr std::string_view CONTROL_CHARACTERS = ".'";
+inline constexpr std::string_view BLANKS = " \t";
+
+// The state after a byte.
+NamingLine next_naming(NamingLine state, unsigned char byte);
+
+// What the bytes of a line from its start up to `end` say of it.
+enum class Naming : unsigned char { No, Yes, NotYet };
+Naming names_file(const unsigned char* line, const unsigned char* end);
+
+// Whether the byte at a place is a newline before a line that may name a file, as the walks'
+// maps have it: a newline, a control character, then a blank or an l. The two bytes after it
+// are read.
+inline bool may_name_file_after(const unsigned char* at) {
+  return at[0] == '\n' &&
+         CONTROL_CHARACTERS.find(static_cast<char>(at[1])) != std::string_view::npos &&
+         (at[2] == 'l' || BLANKS.find(static_cast<char>(at[2])) != std::string_view::npos);
+}
 
 } // namespace diaset

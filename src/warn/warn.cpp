@@ -89,6 +89,9 @@ struct FileWarnings {
   bool in_comment;
   unsigned long long asked;
   bool commented;
+  // The lines that pass as they stand, from the block before the one at hand on: each from its
+  // first byte to its last, its newline or the place after the file's end.
+  std::vector<std::pair<unsigned long long, unsigned long long>> passed;
   // The mode's warning: UTF-8 letters read as VIQR, or a VIQR word read as UTF-8.
   bool utf8_letters;
   unsigned long long utf8_line;
@@ -181,6 +184,15 @@ Spellings spellings(std::string_view viqr) {
 
 unsigned long long offset_of(const unsigned char* at) {
   return file.offset + static_cast<unsigned long long>(at - file.block);
+}
+
+// Whether a place is in a line that passes as it stands, where nothing is warned of.
+bool passed_over(const unsigned char* at) {
+  const unsigned long long offset = offset_of(at);
+  const auto line =
+      std::lower_bound(file.passed.begin(), file.passed.end(), offset,
+                       [](const auto& passed, unsigned long long o) { return passed.second < o; });
+  return line != file.passed.end() && line->first <= offset;
 }
 
 void hold(unsigned long long line, unsigned long long offset, bool escape, const std::string& text,
@@ -301,6 +313,7 @@ bool loan_piece(const unsigned char* end) {
 // What an event at a byte of the block at hand means. Past the limit a warning is only counted,
 // and its text not made.
 void take_event(Event event, const unsigned char* at) {
+  if (passed_over(at)) return;
   switch (event) {
   case NoEvent:
   case EVENT_COUNT: return;
@@ -583,7 +596,7 @@ void look_up(const unsigned char* stop) {
       std::lower_bound(file.events.begin(), file.events.end(), offset_of(stop + 1 - word.size()));
   if (event != file.events.end() && *event <= offset_of(stop + 1)) return;
   const unsigned char* const from = stop + 1 - spelled.size();
-  if (in_comment(from) || escaped(from)) return;
+  if (in_comment(from) || escaped(from) || passed_over(stop)) return;
   if (file.found[Unattested]++ < WARNING_LIMIT)
     hold(line_of(stop), offset_of(stop + 1), false,
          stop_text(std::string(spelled), (std::string("a syllable that the word list ") +
@@ -638,6 +651,10 @@ void forget_events() {
       file.events.begin(), file.events.end(),
       file.offset - std::min<unsigned long long>(file.offset, sizeof file.history));
   file.events.erase(file.events.begin(), kept);
+  const auto passed = std::find_if(file.passed.begin(), file.passed.end(), [](const auto& line) {
+    return line.second + sizeof file.history >= file.offset;
+  });
+  file.passed.erase(file.passed.begin(), passed);
 }
 
 void write_warning(std::string& out, unsigned long long line, const std::string& text) {
@@ -666,6 +683,7 @@ void start_warnings(const char* name, bool utf8, bool checks_utf8) {
   std::fill(std::begin(file.found), std::end(file.found), 0);
   file.offset = 0;
   file.events.clear();
+  file.passed.clear();
   file.stop_at_end = file.in_comment = file.commented = false;
   file.asked = ~0ULL;
   file.not_utf8_line = 0;
@@ -744,6 +762,15 @@ void warn_byte_order_mark() {
   if (file.started && file.found[Other]++ < WARNING_LIMIT)
     hold(1, 0, false,
          "a byte-order mark starts the file: it is dropped, as groff would set it as text");
+}
+
+void pass_over(const unsigned char* from, const unsigned char* to) {
+  if (!file.started) return;
+  const auto offset = [](const unsigned char* at) {
+    return file.offset + static_cast<unsigned long long>(at - input.start);
+  };
+  // A piece that no newline ends goes on to the next byte, or the place after the file's end.
+  file.passed.emplace_back(offset(from), offset(to) - (to[-1] == '\n' ? 1 : 0));
 }
 
 // The file's end ends a line for the warnings: the file's last word is read as if a newline
