@@ -171,6 +171,30 @@ TEST(Replay, LinesThatNameAFilePassAsTheyStandInEveryFormAndBlockSize) {
   diaset::letter_form = diaset::LetterForm::Drawn;
 }
 
+TEST(Replay, LinesThatNameAFileAreFoundWhereverTheWindowsAndTheBlocksEnd) {
+  // A line that names a file, its name at every place around the end of a window of the walk
+  // (which starts a byte into the file) and of a read block.
+  const diaset::Kernel* const best = diaset::kernel;
+  for (const auto in : {diaset::InputForm::Viqr, diaset::InputForm::Utf8})
+    for (const std::size_t end : {std::size_t{4097}, std::size_t{65536}})
+      for (std::size_t name = end - 12; name <= end + 4; ++name) {
+        const std::string start = "\n. \t";
+        const std::string text = std::string(name - start.size(), 'x') + start +
+                                 "lf 1 ./note.viqr a\xCC\x81\n" + std::string(300, 'y');
+        diaset::input_form = in;
+        diaset::kernel = diaset::kernels().front();
+        const std::string slow = render_bytes(text, 1);
+        EXPECT_NE(slow.find(start + "lf 1 ./note.viqr a\xCC\x81\n"), std::string::npos);
+        for (const diaset::Kernel* k : diaset::kernels()) {
+          diaset::kernel = k;
+          EXPECT_TRUE(render_bytes(text) == slow) << k->name << " kernel, the name at byte " << name
+                                                  << ", input " << static_cast<int>(in);
+        }
+      }
+  diaset::kernel = best;
+  diaset::input_form = diaset::InputForm::Viqr;
+}
+
 std::string warned;
 void keep_warnings(const char* data, std::size_t size) { warned.append(data, size); }
 

@@ -139,8 +139,7 @@ std::string refusal(int fd, const char* name) {
 // the next file's text would: \c carries the text on, as a continuation does, and an empty
 // line ends a request's arguments.
 void close_last_line() {
-  const TextEnd end = output_end();
-  const LineReader& line = end.last_line();
+  const LineReader line = output_end().last_line();
   if (!line.joins_next_line()) return;
   if (line.is_request()) return put_byte('\n');
   put_text("\\c\n", 3);

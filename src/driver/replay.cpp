@@ -119,12 +119,13 @@ bool own_turn(const unsigned char* at) {
          ((bits & DBit) != 0 && (next & DBit) != 0) || (bits & EscapeBit) != 0;
 }
 
-// The window's maps of its own turns, and of the newlines before lines that may name a file, a
-// chunk of bytes to each entry. The two bytes after the window are read for its last bytes.
+// The window's maps of its own turns, and of the names of requests that may name a file, a chunk
+// of bytes to each entry. The byte after the window is read for its last byte.
 std::uint64_t own_turns[WINDOW / CHUNK];
 std::uint64_t naming_lines[WINDOW / CHUNK];
 
-void map_window(const unsigned char* from, std::size_t size) {
+// Maps a window; returns whether any line in it may name a file.
+bool map_window(const unsigned char* from, std::size_t size) {
   const std::size_t whole = kernel->map_turns != nullptr ? size / CHUNK : 0;
   if (whole > 0) kernel->map_turns(from, whole, own_turns, naming_lines);
   for (std::size_t chunk = whole; chunk * CHUNK < size; ++chunk) {
@@ -132,11 +133,14 @@ void map_window(const unsigned char* from, std::size_t size) {
     std::uint64_t turns = 0, lines = 0;
     for (std::size_t b = 0; b < bytes; ++b) {
       turns |= std::uint64_t{own_turn(from + chunk * CHUNK + b)} << b;
-      lines |= std::uint64_t{may_name_file_after(from + chunk * CHUNK + b)} << b;
+      lines |= std::uint64_t{may_name_file_at(from + chunk * CHUNK + b)} << b;
     }
     own_turns[chunk] = turns;
     naming_lines[chunk] = lines;
   }
+  std::uint64_t any = 0;
+  for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) any |= naming_lines[chunk];
+  return any != 0;
 }
 
 // The rendering of the turn at a byte.
@@ -170,8 +174,8 @@ template <std::size_t COPY>
   plain = turn + r.advance;
 }
 
-// A chunk with a newline before a line that may name a file: its turns and its lines in order,
-// up to a line that names one, or may; false there.
+// A chunk with the name of a request that may name a file: its turns and its names in order, up
+// to a line that names one, or may; false there.
 template <std::size_t COPY>
 [[gnu::noinline]] bool walk_naming_chunk(const unsigned char* base, std::uint64_t turns,
                                          std::uint64_t lines, const unsigned char*& plain,
@@ -179,7 +183,7 @@ template <std::size_t COPY>
   for (std::uint64_t map = turns | lines; map != 0; map &= map - 1) {
     const unsigned at = static_cast<unsigned>(std::countr_zero(map));
     if ((lines >> at & 1) != 0) {
-      if (!goes_past_line(base + at, input.end, plain, out)) return false;
+      if (!goes_past_name(base + at, input.start, input.end, plain, out)) return false;
       continue;
     }
     if (base + at < plain) continue;
@@ -190,9 +194,10 @@ template <std::size_t COPY>
 
 // The walk over a window's map, a chunk at a time, from `plain`, the first byte not yet written,
 // and `out`, where its output goes; the walk's state is kept in locals, which the stores through
-// `out` cannot alias. The rest of the window after the last turn is plain. It stops at the start
-// of a line that names a file, or may, and returns false there.
-template <std::size_t COPY>
+// `out` cannot alias. The rest of the window after the last turn is plain. NAMING: a line in the
+// window may name a file, which few windows have; the walk stops at the start of one that does,
+// or may, and returns false there.
+template <std::size_t COPY, bool NAMING>
 bool walk_window(const unsigned char* window, std::size_t size, const unsigned char*& walked,
                  char*& written) {
   const unsigned char* plain = walked;
@@ -200,10 +205,10 @@ bool walk_window(const unsigned char* window, std::size_t size, const unsigned c
   for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) {
     const unsigned char* const base = window + chunk * CHUNK;
     // Room once a chunk, for the plain bytes up to its end and a longest turn at each byte.
-    if ((own_turns[chunk] | naming_lines[chunk]) != 0 && plain < base + CHUNK)
+    if ((own_turns[chunk] | (NAMING ? naming_lines[chunk] : 0)) != 0 && plain < base + CHUNK)
       out = make_room(out, static_cast<std::size_t>(base + CHUNK - plain) + PLAIN_COPY +
                                (CHUNK + 1) * MAX_RENDERING_SIZE);
-    if (naming_lines[chunk] != 0) [[unlikely]] {
+    if (NAMING && naming_lines[chunk] != 0) {
       if (walk_naming_chunk<COPY>(base, own_turns[chunk], naming_lines[chunk], plain, out))
         continue;
       walked = plain;
@@ -240,9 +245,13 @@ void replay_turns() {
   for (bool going = true; going && plain <= last;) {
     const unsigned char* const window = plain;
     const auto size = std::min(WINDOW, static_cast<std::size_t>(last - window) + 1);
-    map_window(window, size);
-    going = short_renderings ? walk_window<SHORT_COPY>(window, size, plain, out)
-                             : walk_window<RENDERING_COPY>(window, size, plain, out);
+    const bool naming = map_window(window, size);
+    if (short_renderings)
+      going = naming ? walk_window<SHORT_COPY, true>(window, size, plain, out)
+                     : walk_window<SHORT_COPY, false>(window, size, plain, out);
+    else
+      going = naming ? walk_window<RENDERING_COPY, true>(window, size, plain, out)
+                     : walk_window<RENDERING_COPY, false>(window, size, plain, out);
   }
   input.pos = plain;
   output.pos = out;

@@ -61,6 +61,19 @@ void pass_line() {
 
 void append_capture(const char* data, std::size_t size) { capture->append(data, size); }
 
+// Where the line the fast path stopped in stands, read from its start where that is among the
+// bytes it took: it stops at a line that may name a file, or in its first bytes, which are plain;
+// a line begun before them is the one it started in, which names none.
+NamingLine naming_after_fast(const unsigned char* from) {
+  const auto* const newline = static_cast<const unsigned char*>(
+      memrchr(from, '\n', static_cast<std::size_t>(input.pos - from)));
+  if (newline == nullptr) return NamingLine::Other;
+  NamingLine line = NamingLine::Start;
+  for (const unsigned char* at = newline + 1; at < input.pos && line != NamingLine::Other; ++at)
+    line = next_naming(line, *at);
+  return line;
+}
+
 } // namespace
 
 InputForm input_form = InputForm::Viqr;
@@ -101,8 +114,9 @@ void scan_turns(void (*turn)(int), void (*fast)()) {
   for (;;) {
     // The fast path takes no line that may name a file: it stops at its start.
     if (fast != nullptr && line == NamingLine::Other) {
+      const unsigned char* const from = input.pos;
       fast();
-      if (byte_taken_last() == '\n') line = NamingLine::Start;
+      if (input.pos != from) line = naming_after_fast(from);
     }
     const int byte = peek_byte();
     if (byte < 0) break;

@@ -240,7 +240,7 @@ void map_letter_bytes(const unsigned char* from, std::size_t bytes, LetterChunk&
   m.keyed = m.threes = m.marked = m.high = m.lines = 0;
   for (std::size_t b = 0; b < bytes; ++b) {
     const unsigned char* const at = from + b;
-    m.lines |= std::uint64_t{may_name_file_after(at)} << b;
+    m.lines |= std::uint64_t{may_name_file_at(at)} << b;
     const bool two = at[0] >= 0xC3 && at[0] <= 0xC6 && is_continuation(at[1]);
     const bool three = at[0] == 0xE1 && (at[1] | 1) == 0xBB && is_continuation(at[2]);
     const bool marked = (two && is_mark_lead(at[2])) || (three && is_mark_lead(at[3])) ||
@@ -254,12 +254,16 @@ void map_letter_bytes(const unsigned char* from, std::size_t bytes, LetterChunk&
   }
 }
 
-void map_window(const unsigned char* from, std::size_t size) {
+// Maps a window; returns whether any line in it may name a file.
+bool map_window(const unsigned char* from, std::size_t size) {
   const std::size_t whole = kernel->map_letters != nullptr ? size / CHUNK : 0;
   if (whole > 0) kernel->map_letters(from, whole, letter_chunks);
   for (std::size_t chunk = whole; chunk * CHUNK < size; ++chunk)
     map_letter_bytes(from + chunk * CHUNK, std::min(size - chunk * CHUNK, CHUNK),
                      letter_chunks[chunk]);
+  std::uint64_t any = 0;
+  for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) any |= letter_chunks[chunk].lines;
+  return any != 0;
 }
 
 // What each key reads as, as the byte-by-byte path writes it: its letter's text where it is
@@ -318,9 +322,10 @@ void prepare_keyed_letters() {
 }
 
 // The walk over a window's map, a chunk at a time. The walk's state is kept in locals, which the
-// stores through `out` cannot alias. SHORT: every letter's text is in its key's record. It stops
-// at the start of a line that names a file, or may, and returns false there.
-template <bool SHORT>
+// stores through `out` cannot alias. SHORT: every letter's text is in its key's record. NAMING:
+// a line in the window may name a file, which few windows have; the walk stops at the start of
+// one that does, or may, and returns false there.
+template <bool SHORT, bool NAMING>
 bool walk_window(const unsigned char* window, std::size_t size, const unsigned char*& walked,
                  char*& written) {
   const unsigned char* plain = walked;
@@ -328,7 +333,7 @@ bool walk_window(const unsigned char* window, std::size_t size, const unsigned c
   for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) {
     const LetterChunk& m = letter_chunks[chunk];
     // Kept apart from the map, which the stores through `out` might otherwise change.
-    const std::uint64_t threes = m.threes, lines = m.lines;
+    const std::uint64_t threes = m.threes, lines = NAMING ? m.lines : 0;
     const unsigned char* const base = window + chunk * CHUNK;
     // Room for the plain bytes up to the chunk's end and a longest letter at each start.
     if ((m.keyed | m.marked | m.high | lines) != 0 && plain < base + CHUNK)
@@ -364,7 +369,7 @@ bool walk_window(const unsigned char* window, std::size_t size, const unsigned c
     for (std::uint64_t map = m.keyed | others | lines; map != 0; map &= map - 1) {
       const auto at = static_cast<unsigned>(std::countr_zero(map));
       if ((lines >> at & 1) != 0) {
-        if (goes_past_line(base + at, input.end, plain, out)) continue;
+        if (goes_past_name(base + at, input.start, input.end, plain, out)) continue;
         walked = plain;
         written = out;
         return false;
@@ -398,9 +403,13 @@ void walk_letters() {
     const auto size =
         std::min(WINDOW, static_cast<std::size_t>(block_end - window) - AHEAD - PLAIN_COPY);
     const unsigned char* plain = window;
-    map_window(window, size);
-    going = short_letters ? walk_window<true>(window, size, plain, out)
-                          : walk_window<false>(window, size, plain, out);
+    const bool naming = map_window(window, size);
+    if (short_letters)
+      going = naming ? walk_window<true, true>(window, size, plain, out)
+                     : walk_window<true, false>(window, size, plain, out);
+    else
+      going = naming ? walk_window<false, true>(window, size, plain, out)
+                     : walk_window<false, false>(window, size, plain, out);
     const unsigned char* const window_end = window + size;
     if (going && plain < window_end) {
       const auto run = static_cast<std::size_t>(window_end - plain);

@@ -111,12 +111,9 @@ inline Hits own_turn(const ByteClasses& is, Bytes b, Bytes next) {
          (b == '\\');
 }
 
-// A newline before a line that may name a file: a control character, then a blank or an l.
-constexpr ByteSet CONTROL_SET = byte_set(CONTROL_CHARACTERS);
-constexpr ByteSet BLANK_SET = byte_set(BLANKS);
-
-inline Hits may_name_file_after(Bytes b, Bytes next, Bytes after) {
-  return (b == '\n') & any_of(next, CONTROL_SET) & ((after == 'l') | any_of(after, BLANK_SET));
+// The name of the request that names a file.
+inline Hits may_name_file_at(Bytes b, Bytes next) {
+  return (b == NAMING_REQUEST[0]) & (next == NAMING_REQUEST[1]);
 }
 
 // The byte is `odd` or the even byte before it.
@@ -130,7 +127,7 @@ void map_turns(const unsigned char* from, std::size_t chunks, std::uint64_t* tur
     for (int part = 0; part < static_cast<int>(CHUNK); part += VECTOR_BYTES) {
       const Bytes b = load(from + part), next = load(from + part + 1);
       own |= bits(own_turn(is, b, next)) << part;
-      naming |= bits(may_name_file_after(b, next, load(from + part + 2))) << part;
+      naming |= bits(may_name_file_at(b, next)) << part;
     }
     turns[c] = own;
     lines[c] = naming;
@@ -159,7 +156,7 @@ void map_letters(const unsigned char* from, std::size_t chunks, LetterChunk* map
     for (int part = 0; part < static_cast<int>(CHUNK); part += VECTOR_BYTES) {
       const unsigned char* const at = from + part;
       const Bytes b = load(at), second = load(at + 1), third = load(at + 2);
-      m.lines |= bits(may_name_file_after(b, second, third)) << part;
+      m.lines |= bits(may_name_file_at(b, second)) << part;
       const Bytes from_c3 = b - 0xC3;
       const Hits two = (from_c3 <= 3) & ((second & 0xC0) == 0x80);
       const Hits three = (b == 0xE1) & pair_of(second, 0xBB) & ((third & 0xC0) == 0x80);

@@ -21,7 +21,7 @@ std::string aside_text;
 // Hands bytes to the writer, or to the string while the output is sent aside.
 void hand_over(const char* data, std::size_t size) {
   if (output.start != block) return static_cast<void>(aside_text.append(data, size));
-  written_end.read(std::string_view(data, size));
+  written_end.add(std::string_view(data, size));
   writer(data, size);
 }
 } // namespace
@@ -47,7 +47,7 @@ void put_long_text(const char* text, std::size_t size) {
 
 TextEnd output_end() {
   TextEnd end = written_end;
-  end.read(std::string_view(block, static_cast<std::size_t>(output.pos - block)));
+  end.add(std::string_view(block, static_cast<std::size_t>(output.pos - block)));
   return end;
 }
 

@@ -174,6 +174,15 @@ NamingLine next_naming(NamingLine state, unsigned char b) {
   return NAMING[static_cast<std::size_t>(state)][b];
 }
 
+const unsigned char* naming_line_start(const unsigned char* name, const unsigned char* floor) {
+  const unsigned char* at = name;
+  while (at > floor && BLANKS.find(static_cast<char>(at[-1])) != std::string_view::npos) --at;
+  if (at - floor < 2 || at[-2] != '\n' ||
+      CONTROL_CHARACTERS.find(static_cast<char>(at[-1])) == std::string_view::npos)
+    return nullptr;
+  return at - 1;
+}
+
 Naming names_file(const unsigned char* line, const unsigned char* end) {
   NamingLine state = NamingLine::Start;
   for (const unsigned char* at = line; at < end; ++at) {
@@ -220,23 +229,44 @@ bool LineReader::joins_next_line() const {
   return false;
 }
 
-void TextEnd::read(std::string_view text) {
+void TextEnd::Line::add(std::string_view text) {
+  // Most lines are short, and the last ones are read only where asked; a long one is read as it
+  // comes, so that what is kept stays small.
+  constexpr std::size_t MOST_KEPT = 4096;
+  rest += text;
+  if (rest.size() <= MOST_KEPT) return;
+  start.read(rest);
+  rest.clear();
+}
+
+void TextEnd::Line::clear() {
+  start = LineReader{};
+  rest.clear();
+}
+
+LineReader TextEnd::Line::whole() const {
+  LineReader line = start;
+  line.read(rest);
+  return line;
+}
+
+void TextEnd::add(std::string_view text) {
   if (text.empty()) return;
   const auto* const data = text.data();
   const auto* const last = static_cast<const char*>(memrchr(data, '\n', text.size()));
   ends_line_ = text.back() == '\n';
-  if (last == nullptr) return open_.read(text);
+  if (last == nullptr) return open_.add(text);
   // The line the last newline ends: all of it here, or the rest of the open one.
   const auto* const before = static_cast<const char*>(memrchr(data, '\n', last - data));
   if (before == nullptr) {
-    open_.read(std::string_view(data, last));
-    ended_ = open_;
+    open_.add(std::string_view(data, last));
+    std::swap(ended_, open_);
   } else {
-    ended_ = LineReader{};
-    ended_.read(std::string_view(before + 1, last));
+    ended_.clear();
+    ended_.add(std::string_view(before + 1, last));
   }
-  open_ = LineReader{};
-  open_.read(std::string_view(last + 1, data + text.size()));
+  open_.clear();
+  open_.add(std::string_view(last + 1, data + text.size()));
 }
 
 } // namespace diaset

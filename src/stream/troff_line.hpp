@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace diaset {
@@ -32,18 +33,27 @@ struct LineReader {
   bool is_request() const { return first == '.' || first == '\''; }
 };
 
-// How a text that troff reads ends, read a piece at a time as it is written, whatever the
-// length of its lines: its last line, the one its last newline ends where it ends in one.
+// How a text that troff reads ends, given a piece at a time as it is written, whatever the
+// length of its lines: its last line, the one its last newline ends where it ends in one. Only
+// what may be that line is kept, and read when asked.
 class TextEnd {
 public:
-  void read(std::string_view text);
+  void add(std::string_view text);
   // Whether the text is empty or ends in a newline.
   bool ends_line() const { return ends_line_; }
-  const LineReader& last_line() const { return ends_line_ ? ended_ : open_; }
+  LineReader last_line() const { return ends_line_ ? ended_.whole() : open_.whole(); }
 
 private:
-  LineReader open_;  // the line the text ends in, that no newline has ended yet
-  LineReader ended_; // the line the last newline ended
+  // A line: its first bytes read, and those after them kept, up to a bound, to be read if asked.
+  struct Line {
+    LineReader start;
+    std::string rest;
+    void add(std::string_view text);
+    void clear();
+    LineReader whole() const;
+  };
+  Line open_;  // the line the text ends in, that no newline has ended yet
+  Line ended_; // the line the last newline ended
   bool ends_line_ = true;
 };
 
@@ -71,13 +81,19 @@ NamingLine next_naming(NamingLine state, unsigned char byte);
 enum class Naming : unsigned char { No, Yes, NotYet };
 Naming names_file(const unsigned char* line, const unsigned char* end);
 
-// Whether the byte at a place is a newline before a line that may name a file, as the walks'
-// maps have it: a newline, a control character, then a blank or an l. The two bytes after it
-// are read.
-inline bool may_name_file_after(const unsigned char* at) {
-  return at[0] == '\n' &&
-         CONTROL_CHARACTERS.find(static_cast<char>(at[1])) != std::string_view::npos &&
-         (at[2] == 'l' || BLANKS.find(static_cast<char>(at[2])) != std::string_view::npos);
+// The name of the request, whose two bytes the walks' maps look for: rare in text, so that a walk
+// stops seldom to look back at the start of the line they are in.
+inline constexpr std::string_view NAMING_REQUEST = "lf";
+
+// Whether the bytes at a place are the request's name, as the walks' maps have it; the byte
+// after the place is read.
+inline bool may_name_file_at(const unsigned char* at) {
+  return at[0] == NAMING_REQUEST[0] && at[1] == NAMING_REQUEST[1];
 }
+
+// The start of the line that a request's name at a place starts, as far as the bytes from `floor`
+// tell: its control character, after a newline and before any blanks; nullptr where the name
+// starts no line.
+const unsigned char* naming_line_start(const unsigned char* name, const unsigned char* floor);
 
 } // namespace diaset
