@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -314,12 +315,13 @@ TEST(Warnings, AWordListIsReadFromARegularFileOfAnyLineEndsAndFormElseToldOf) {
   s.write("words", WORDS);
   s.run("sed 's/$/\\r/' words >crlf && python3 -c \"import sys, unicodedata; "
         "sys.stdout.write(unicodedata.normalize('NFD', open('words').read()))\" >nfd && "
-        "mkfifo fifo && mkdir folder && truncate -s 500M big");
+        "mkfifo fifo && mkdir folder && truncate -s 500M big && cp words locked && "
+        "chmod 0 locked");
   const std::string whole = s.run("DIASET_WORDS= $DIASET in").out;
   struct Case {
     std::string list, input, trouble; // no trouble: the list is used
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"words", "in", ""},
       {"crlf", "in", ""},
       {"nfd", "in", ""},
@@ -335,6 +337,8 @@ TEST(Warnings, AWordListIsReadFromARegularFileOfAnyLineEndsAndFormElseToldOf) {
       {"/dev/stdin", "- <in", "it is one of the files to filter"},
       {"in", "in", "it is one of the files to filter"},
   };
+  // The superuser reads any file.
+  if (s.run("id -u").out != "0\n") cases.push_back({"locked", "in", "Permission denied"});
   for (const Case& c : cases) {
     // Standard input is a pipe, or the file in.
     const std::string run = "cat in | DIASET_WORDS=" + c.list +
