@@ -257,7 +257,8 @@ void TextEnd::add(std::string_view text) {
   ends_line_ = text.back() == '\n';
   if (last == nullptr) return open_.add(text);
   // The line the last newline ends: all of it here, or the rest of the open one.
-  const auto* const before = static_cast<const char*>(memrchr(data, '\n', last - data));
+  const auto* const before =
+      static_cast<const char*>(memrchr(data, '\n', static_cast<std::size_t>(last - data)));
   if (before == nullptr) {
     open_.add(std::string_view(data, last));
     std::swap(ended_, open_);
