@@ -56,7 +56,6 @@ void pass_line() {
     input.pos = end;
     if (newline != nullptr) return;
   }
-  pass_over(input.pos, input.pos);
 }
 
 void append_capture(const char* data, std::size_t size) { capture->append(data, size); }
