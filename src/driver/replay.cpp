@@ -122,24 +122,24 @@ bool own_turn(const unsigned char* at) {
 // The window's maps of its own turns, and of the names of requests that may name a file, a chunk
 // of bytes to each entry. The byte after the window is read for its last byte.
 std::uint64_t own_turns[WINDOW / CHUNK];
-std::uint64_t naming_lines[WINDOW / CHUNK];
+std::uint64_t naming_requests[WINDOW / CHUNK];
 
-// Maps a window; returns whether any line in it may name a file.
+// Maps a window; returns whether any request in it may name a file.
 bool map_window(const unsigned char* from, std::size_t size) {
   const std::size_t whole = kernel->map_turns != nullptr ? size / CHUNK : 0;
-  if (whole > 0) kernel->map_turns(from, whole, own_turns, naming_lines);
+  if (whole > 0) kernel->map_turns(from, whole, own_turns, naming_requests);
   for (std::size_t chunk = whole; chunk * CHUNK < size; ++chunk) {
     const std::size_t bytes = std::min(size - chunk * CHUNK, CHUNK);
-    std::uint64_t turns = 0, lines = 0;
+    std::uint64_t turns = 0, requests = 0;
     for (std::size_t b = 0; b < bytes; ++b) {
       turns |= std::uint64_t{own_turn(from + chunk * CHUNK + b)} << b;
-      lines |= std::uint64_t{may_name_file_at(from + chunk * CHUNK + b)} << b;
+      requests |= std::uint64_t{may_name_file_at(from + chunk * CHUNK + b)} << b;
     }
     own_turns[chunk] = turns;
-    naming_lines[chunk] = lines;
+    naming_requests[chunk] = requests;
   }
   std::uint64_t any = 0;
-  for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) any |= naming_lines[chunk];
+  for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) any |= naming_requests[chunk];
   return any != 0;
 }
 
@@ -178,12 +178,12 @@ template <std::size_t COPY>
 // to a line that names one, or may; false there.
 template <std::size_t COPY>
 [[gnu::noinline]] bool walk_naming_chunk(const unsigned char* base, std::uint64_t turns,
-                                         std::uint64_t lines, const unsigned char*& plain,
+                                         std::uint64_t requests, const unsigned char*& plain,
                                          char*& out) {
-  for (std::uint64_t map = turns | lines; map != 0; map &= map - 1) {
+  for (std::uint64_t map = turns | requests; map != 0; map &= map - 1) {
     const unsigned at = static_cast<unsigned>(std::countr_zero(map));
-    if ((lines >> at & 1) != 0) {
-      if (!goes_past_name(base + at, input.start, input.end, plain, out)) return false;
+    if ((requests >> at & 1) != 0) {
+      if (!goes_past_request(base + at, input.start, input.end, plain, out)) return false;
       continue;
     }
     if (base + at < plain) continue;
@@ -205,11 +205,11 @@ bool walk_window(const unsigned char* window, std::size_t size, const unsigned c
   for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) {
     const unsigned char* const base = window + chunk * CHUNK;
     // Room once a chunk, for the plain bytes up to its end and a longest turn at each byte.
-    if ((own_turns[chunk] | (NAMING ? naming_lines[chunk] : 0)) != 0 && plain < base + CHUNK)
+    if ((own_turns[chunk] | (NAMING ? naming_requests[chunk] : 0)) != 0 && plain < base + CHUNK)
       out = make_room(out, static_cast<std::size_t>(base + CHUNK - plain) + PLAIN_COPY +
                                (CHUNK + 1) * MAX_RENDERING_SIZE);
-    if (NAMING && naming_lines[chunk] != 0) {
-      if (walk_naming_chunk<COPY>(base, own_turns[chunk], naming_lines[chunk], plain, out))
+    if (NAMING && naming_requests[chunk] != 0) {
+      if (walk_naming_chunk<COPY>(base, own_turns[chunk], naming_requests[chunk], plain, out))
         continue;
       walked = plain;
       written = out;

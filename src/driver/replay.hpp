@@ -82,8 +82,8 @@ inline char* copy_plain(char* out, const unsigned char* from, std::size_t size) 
 // block: it does where the name starts no line, or a line that names none, as far as the block
 // tells. Where it stops, at the line's start or past it (its first bytes are plain, and may
 // have been written), the byte-by-byte path reads the line from its start (scan.hpp).
-inline bool goes_past_name(const unsigned char* name, const unsigned char* block,
-                           const unsigned char* end, const unsigned char*& plain, char*& out) {
+inline bool goes_past_request(const unsigned char* name, const unsigned char* block,
+                              const unsigned char* end, const unsigned char*& plain, char*& out) {
   const unsigned char* const line = naming_line_start(name, block);
   if (line == nullptr || names_file(line, end) == Naming::No) return true;
   if (line > plain) {

@@ -37,8 +37,8 @@ void scan_byte(int byte);
 
 // Takes turns to the input's end, each on the byte-by-byte path from its first byte, or where one
 // is given and the line at hand is not one that may name a file, on the fast path as far as it
-// goes (to near its block's end, or to the start of such a line). A line that names a file
-// passes as it stands.
+// goes (to near its block's end, or to such a line, at its start or in its first bytes). A line
+// that names a file passes as it stands.
 void scan_turns(void (*turn)(int byte), void (*fast)());
 
 // Filters the open input to its end, in the input form in force.

@@ -237,10 +237,10 @@ bool is_mark_lead(int byte) { return (byte | 1) == 0xCD; }
 
 // The map of a chunk's first bytes, one at a time, as the kernels make it of whole chunks.
 void map_letter_bytes(const unsigned char* from, std::size_t bytes, LetterChunk& m) {
-  m.keyed = m.threes = m.marked = m.high = m.lines = 0;
+  m.keyed = m.threes = m.marked = m.high = m.requests = 0;
   for (std::size_t b = 0; b < bytes; ++b) {
     const unsigned char* const at = from + b;
-    m.lines |= std::uint64_t{may_name_file_at(at)} << b;
+    m.requests |= std::uint64_t{may_name_file_at(at)} << b;
     const bool two = at[0] >= 0xC3 && at[0] <= 0xC6 && is_continuation(at[1]);
     const bool three = at[0] == 0xE1 && (at[1] | 1) == 0xBB && is_continuation(at[2]);
     const bool marked = (two && is_mark_lead(at[2])) || (three && is_mark_lead(at[3])) ||
@@ -254,7 +254,7 @@ void map_letter_bytes(const unsigned char* from, std::size_t bytes, LetterChunk&
   }
 }
 
-// Maps a window; returns whether any line in it may name a file.
+// Maps a window; returns whether any request in it may name a file.
 bool map_window(const unsigned char* from, std::size_t size) {
   const std::size_t whole = kernel->map_letters != nullptr ? size / CHUNK : 0;
   if (whole > 0) kernel->map_letters(from, whole, letter_chunks);
@@ -262,7 +262,7 @@ bool map_window(const unsigned char* from, std::size_t size) {
     map_letter_bytes(from + chunk * CHUNK, std::min(size - chunk * CHUNK, CHUNK),
                      letter_chunks[chunk]);
   std::uint64_t any = 0;
-  for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) any |= letter_chunks[chunk].lines;
+  for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) any |= letter_chunks[chunk].requests;
   return any != 0;
 }
 
@@ -333,10 +333,10 @@ bool walk_window(const unsigned char* window, std::size_t size, const unsigned c
   for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) {
     const LetterChunk& m = letter_chunks[chunk];
     // Kept apart from the map, which the stores through `out` might otherwise change.
-    const std::uint64_t threes = m.threes, lines = NAMING ? m.lines : 0;
+    const std::uint64_t threes = m.threes, requests = NAMING ? m.requests : 0;
     const unsigned char* const base = window + chunk * CHUNK;
     // Room for the plain bytes up to the chunk's end and a longest letter at each start.
-    if ((m.keyed | m.marked | m.high | lines) != 0 && plain < base + CHUNK)
+    if ((m.keyed | m.marked | m.high | requests) != 0 && plain < base + CHUNK)
       out = make_room(out, static_cast<std::size_t>(base + CHUNK - plain) + PLAIN_COPY +
                                CHUNK * sizeof(LetterText));
     // The bytes a character before the chunk took.
@@ -361,15 +361,15 @@ bool walk_window(const unsigned char* window, std::size_t size, const unsigned c
     };
     // A chunk of keyed characters alone, as Vietnamese text mostly is, takes a loop of its own:
     // only the bytes a character before the chunk took are passed over.
-    if ((others | lines) == 0) {
+    if ((others | requests) == 0) {
       for (std::uint64_t map = m.keyed & ~taken; map != 0; map &= map - 1)
         write_keyed(static_cast<unsigned>(std::countr_zero(map)));
       continue;
     }
-    for (std::uint64_t map = m.keyed | others | lines; map != 0; map &= map - 1) {
+    for (std::uint64_t map = m.keyed | others | requests; map != 0; map &= map - 1) {
       const auto at = static_cast<unsigned>(std::countr_zero(map));
-      if ((lines >> at & 1) != 0) {
-        if (goes_past_name(base + at, input.start, input.end, plain, out)) continue;
+      if ((requests >> at & 1) != 0) {
+        if (goes_past_request(base + at, input.start, input.end, plain, out)) continue;
         walked = plain;
         written = out;
         return false;

@@ -120,7 +120,7 @@ inline Hits may_name_file_at(Bytes b, Bytes next) {
 inline Hits pair_of(Bytes b, unsigned char odd) { return (b | 1) == odd; }
 
 void map_turns(const unsigned char* from, std::size_t chunks, std::uint64_t* turns,
-               std::uint64_t* lines) {
+               std::uint64_t* requests) {
   const ByteClasses is;
   for (std::size_t c = 0; c < chunks; ++c, from += CHUNK) {
     std::uint64_t own = 0, naming = 0;
@@ -130,7 +130,7 @@ void map_turns(const unsigned char* from, std::size_t chunks, std::uint64_t* tur
       naming |= bits(may_name_file_at(b, next)) << part;
     }
     turns[c] = own;
-    lines[c] = naming;
+    requests[c] = naming;
   }
 }
 
@@ -152,11 +152,11 @@ void map_stops(const unsigned char* from, std::size_t chunks, std::uint64_t* map
 void map_letters(const unsigned char* from, std::size_t chunks, LetterChunk* maps) {
   for (std::size_t c = 0; c < chunks; ++c, from += CHUNK) {
     LetterChunk& m = maps[c];
-    m.keyed = m.threes = m.marked = m.high = m.lines = 0;
+    m.keyed = m.threes = m.marked = m.high = m.requests = 0;
     for (int part = 0; part < static_cast<int>(CHUNK); part += VECTOR_BYTES) {
       const unsigned char* const at = from + part;
       const Bytes b = load(at), second = load(at + 1), third = load(at + 2);
-      m.lines |= bits(may_name_file_at(b, second)) << part;
+      m.requests |= bits(may_name_file_at(b, second)) << part;
       const Bytes from_c3 = b - 0xC3;
       const Hits two = (from_c3 <= 3) & ((second & 0xC0) == 0x80);
       const Hits three = (b == 0xE1) & pair_of(second, 0xBB) & ((third & 0xC0) == 0x80);
