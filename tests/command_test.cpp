@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace {
 
 const std::string ACUTE_A = R"(a\h'-0.50m'\z\'\h'0.50m')";
@@ -29,6 +31,10 @@ TEST(Command, TakesOptionsBeforeTheFiles) {
       {"$DIASET -x in", "", "diaset: unknown option -x\n" + usage, 2},
       {"$DIASET -gz in", "", "diaset: unknown option -z\n" + usage, 2},
       {"$DIASET --bogus in", "", "diaset: unknown option --bogus\n" + usage, 2},
+      // A dash in a group starts another, as getopt reads -u -g; one that starts none is no option.
+      {"$DIASET -q-g in | tail -n 1", "\\[u00E1]\n", "", 0},
+      {"$DIASET -g- in", "", "diaset: unknown option -g-\n" + usage, 2},
+      {"$DIASET -g--q in", "", "diaset: unknown option -g--q\n" + usage, 2},
       {"$DIASET -g", "", "Usage: diaset filename\n" + PIPES, 2},
       {"$DIASET --version", "diaset 0.1\n", "", 0},
       // After --, and after the first file, every word is a file.
@@ -86,10 +92,36 @@ TEST(Command, FiltersEveryFileInOrderWithFreshLookahead) {
 TEST(Command, ReportsAFileThatCannotBeOpenedAndGoesOn) {
   const Scratch s;
   s.write("good", "a'");
-  const Outcome r = s.run("$DIASET missing good -");
+  const Outcome r = s.run("$DIASET missing good missing");
   EXPECT_EQ(r.out, ACUTE_A);
-  EXPECT_EQ(r.err, "Cannot open file missing\nCannot open file -\n");
+  EXPECT_EQ(r.err, "Cannot open file missing\nCannot open file missing\n");
   EXPECT_EQ(r.status, 1);
+}
+
+TEST(Command, ReadsStandardInputNamedDashOrDevStdinOfAnyKind) {
+  // In every mode, as the file itself; with -g, troff is told its name as given.
+  const Scratch s;
+  s.write("in", "Vie^.t a'\n");
+  s.write("through_socket.py", R"(import os, socket, subprocess, sys
+ours, theirs = socket.socketpair()
+ours.sendall(open("in", "rb").read())
+ours.shutdown(socket.SHUT_WR)
+sys.stdout.flush()
+sys.exit(subprocess.run(os.environ["DIASET"].split() + sys.argv[1:], stdin=theirs).returncode)
+)");
+  for (const std::string options : {"", "-g", "-u", "-u -g", "-U", "-V", "-q"}) {
+    const std::string file = s.run("$DIASET " + options + " in").out;
+    for (const std::string name : {"-", "/dev/stdin"}) {
+      const std::string expected =
+          std::regex_replace(file, std::regex("lf 1 in\n"), "lf 1 " + name + "\n");
+      for (const std::string& run : {"cat in | $DIASET " + options + " " + name,
+                                     "python3 through_socket.py " + options + " " + name}) {
+        const Outcome r = s.run(run);
+        EXPECT_EQ(r.out, expected) << run;
+        EXPECT_EQ(r.status, 0) << run << ": " << r.err;
+      }
+    }
+  }
 }
 
 TEST(Command, ReportsAFileThatCannotBeReadAndGoesOn) {

@@ -147,6 +147,53 @@ TEST(LineMarkers, NameTheFileAndLineOfTroffsWarnings) {
   EXPECT_EQ(words, "M\xe1\xbb\x99t hai ba b\xe1\xbb\x91n n\xc4\x83m s\xc3\xa1u b\xe1\xba\xa3y ");
 }
 
+TEST(LineMarkers, SoelimsPassAsTheyStandSoThatTroffsWarningsNameTheIncludedFiles) {
+  // A book whose files each call a macro that is not defined on a line of their own: soelim
+  // names each in a line of its own (.lf), whose name the filter never takes for a word, in any
+  // mode, and troff names each file and line.
+  struct File {
+    std::string name, text;
+    int line;
+  };
+  const File files[] = {
+      {"intro", "Gio+'i thie^.u\n.z1\n", 2}, {"preface", "Lo+`i no'i dda^`u\n\n.z2\n", 3},
+      {"appendix.a", ".z3\nPhu. lu.c\n", 1}, {"add", "The^m\nnu+~a\n\n.z4\n", 4},
+      {"note.viqr", "Ghi chu'\n.z5\n", 2},   {"chapter-one.viqr", "Chu+o+ng mo^.t\n.z6\n", 2},
+  };
+  const Scratch s;
+  std::string book = ".TH BOOK 1\n.SH Mo^.t\n";
+  for (const File& f : files) {
+    s.write(f.name, f.text);
+    book += ".so " + f.name + "\nVa(n ba?n\n";
+  }
+  s.write("book.viqr", book + ".z0\n");
+  const Outcome soelim = s.run("soelim book.viqr | tee book.all | grep '^\\.lf '");
+  ASSERT_EQ(std::count(soelim.out.begin(), soelim.out.end(), '\n'), 2 * std::size(files) + 1);
+  for (const std::string options : {"", "-g", "-u", "-u -g", "-U", "-V", "-u -U", "-u -V"}) {
+    const Outcome r = s.run("$DIASET " + options + " book.all | grep '^\\.lf '");
+    EXPECT_EQ(r.out, soelim.out) << options;
+  }
+  for (const std::string options : {"-g", ""}) {
+    const Outcome r = s.run("soelim book.viqr | $DIASET " + options +
+                            " /dev/stdin | groff -ww -man -Tutf8 >/dev/null");
+    EXPECT_EQ(r.status, 0) << options;
+    std::istringstream warnings(r.err);
+    std::string line;
+    for (const File& f : files) {
+      ASSERT_TRUE(std::getline(warnings, line)) << "no warning for " << f.name;
+      const std::regex expected("troff: ?\\./" +
+                                std::regex_replace(f.name, std::regex("\\."), "\\.") + ":" +
+                                std::to_string(f.line) + ": warning: .* 'z[1-6]' not defined");
+      EXPECT_TRUE(std::regex_match(line, expected))
+          << options << ": " << line << "\nfor " << f.name;
+    }
+    ASSERT_TRUE(std::getline(warnings, line));
+    EXPECT_TRUE(std::regex_match(line, std::regex("troff: ?\\./book\\.viqr:15: warning: .*")))
+        << line;
+    EXPECT_FALSE(std::getline(warnings, line)) << "more than the faults: " << line;
+  }
+}
+
 TEST(LineMarkers, FollowAFileThatEndsInAnEscapeAsItsTextWould) {
   // A file whose last line ends in a continuation, a comment that takes the newline, or an escape
   // cut short would take the next file's first line into it; the page is the one troff sets from
@@ -195,6 +242,9 @@ TEST(LineMarkers, FollowAFileThatEndsInAnEscapeAsItsTextWould) {
   // A request's arguments end with its file: the next file's first line is its own.
   s.write("f1", ".ft B \\");
   EXPECT_EQ(s.run("$DIASET -u -g f1 f2" + groff + " | head -n 1").out, "second\n");
+  // So it is for a request's line of any length: an empty line ends it.
+  s.write("f1", ".ds xx " + long_line + "\\");
+  EXPECT_EQ(s.run("$DIASET -u -g f1 f2 | tail -n 3").out, "\n.if \\n(.x .lf 1 f2\nsecond\n");
   // As a VIQR file gives it, the doubled backslash being the input's own escape.
   s.write("f1.viqr", "hello \\\\");
   const Outcome r = s.run("$DIASET -g f1.viqr f2" + groff);
@@ -203,6 +253,27 @@ TEST(LineMarkers, FollowAFileThatEndsInAnEscapeAsItsTextWould) {
   std::string words;
   for (std::string word; page >> word;) words += word + " ";
   EXPECT_EQ(words, "hello second ");
+}
+
+TEST(ByteOrderMark, IsDroppedWithGlyphNamesSoThatThePageKeepsItsHeader) {
+  // With a warning where it is out of place, in VIQR; the default mode keeps every byte.
+  const Scratch s;
+  const std::string mark = "\xEF\xBB\xBF";
+  s.write("page.viqr", mark + ".TH TEST 1\n.SH NAME\nVie^.t\n");
+  s.write("page.utf8", mark + ".TH TEST 1\n.SH NAME\nVi\xE1\xBB\x87t\n");
+  const std::string warning = "diaset: page.viqr:1: warning: a byte-order mark starts the file: "
+                              "it is dropped, as groff would set it as text\n";
+  for (const std::string file : {"-g page.viqr", "-u -g page.utf8"}) {
+    const Outcome r = s.run("$DIASET " + file + " >page.1");
+    EXPECT_EQ(r.err, file.ends_with("viqr") ? warning : "") << file;
+    EXPECT_EQ(s.run("$DIASET -q " + file + " 2>&1 >/dev/null").out, "") << file;
+    for (const std::string format : {"groff -man -Tutf8 -P-cbou", "mandoc -Tutf8"}) {
+      const Outcome page = s.run(format + " page.1 | col -b");
+      EXPECT_TRUE(page.out.starts_with("TEST(1)")) << file << " | " << format << ":\n" << page.out;
+      EXPECT_NE(page.out.find("Vi\xE1\xBB\x87t"), std::string::npos) << file << " | " << format;
+    }
+  }
+  EXPECT_TRUE(s.run("$DIASET page.viqr").out.starts_with(mark + ".TH TEST 1\n"));
 }
 
 // The text on a page as groff's intermediate output gives it, spaces left out.

@@ -85,6 +85,12 @@ TEST(Replay, EveryClusterAtEveryPlaceOfAWordIsWrittenAsByteByByte) {
         "\xE2\x80\x9Cq\xE2\x80\x9D", "\\\xC3\xA9", "a\xCC\x81'", "\xF0\x9F\x98\x80", "\xFF",
         "\xE2\x80", "\\\xE2\x80 ",
         "\xE1\xBB\x87\xE1\xBB\x87\xE1\xBB\x87\xE1\xBB\x87\xE1\xBB\x87\xE1\xBB\x87",
+        // Lines that name a file, or start as if they might, which the walk stops or goes on at:
+        // one after an escaped newline, one longer than the bytes a block's walk leaves, and
+        // one that reaches the file's end.
+        "\n.lf 1 ./note.viqr\n", "\n'lf 2 add\n", "\n. \tlf 3 e'\n", "\n.lf\n", "\n.lfa' e.\n",
+        "\n.ll a'\n", "\n. a'\n", "\n.\n", "\\\n.lf 1 a.e'\n",
+        "\n.lf 4 " + std::string(120, 'e') + "'\n", "\n.lf 5 ddi.",
         "a'e`i?o~u.y'A'E`I?O~U.Y'a^'e^`o^?o+~u+.a(.a'e`i?o~u.y'A'E`I?"}},
       {diaset::InputForm::Utf8,
        {"\xC3\xA1", "\xC4\x91\xC6\xB0", "\xE1\xBB\x87", "\xE1\xBA\xA0\xC3\x80", "\xC3\xB1",
@@ -98,7 +104,10 @@ TEST(Replay, EveryClusterAtEveryPlaceOfAWordIsWrittenAsByteByByte) {
         "\xE2\x80\x9Cq\xE2\x80\x9D", "\xC3\x97\xE1\xBA\x80", "\xF0\x9F\x98\x80", "\xC2\xA0",
         "\xEF\xBB\xBF", "\xFF", "\xE2\x80", "\xF0\x9F\x98", "\x80\x80",
         "\xE1\xBB\x87\xE1\xBB\x87\xE1\xBB\x87\xE1\xBB\x87\xE1\xBB\x87\xE2\x80\x9C\xC3\xA1\xC3\xA1"
-        "\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1"}},
+        "\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1",
+        // Lines that name a file, letters and other characters in the name, or may.
+        "\n.lf 1 ./ghi-ch\xC3\xBA\xE2\x80\x9C\xFF\n", "\n'lf 2 a\xCC\x81\n", "\n.lf\n",
+        "\n.ll \xC3\xA1\n", "\n.lf 3 " + std::string(60, '\xC3') + "\n"}},
   };
   const diaset::Kernel* const best = diaset::kernel;
   for (const Clusters& table : tables) {
@@ -139,6 +148,58 @@ TEST(Replay, EveryRenderingFitsItsCopies) {
   }
 }
 
+TEST(Replay, LinesThatNameAFilePassAsTheyStandInEveryFormAndBlockSize) {
+  // As soelim writes them, and as a user may; with the lines around them written as ever, and
+  // the last ending the file.
+  const std::string lines[] = {".lf 1 ./note.viqr\n", "'lf 2 add\n", ". \tlf 3 appendix.a ddi.\n",
+                               ".lf 4 ./intro \\fB\\\n", ".lf 5 ./ghi-ch\xC3\xBA\xFF\n"};
+  const std::string around = "Vie^.t dd a\xCC\x81\n", last = ".lf 6 ./cuoi.e'";
+  std::string text;
+  for (const std::string& line : lines) text += line + around;
+  text += last;
+  const diaset::LetterForm forms[] = {diaset::LetterForm::Drawn, diaset::LetterForm::GlyphName,
+                                      diaset::LetterForm::Utf8, diaset::LetterForm::Viqr};
+  for (const auto in : {diaset::InputForm::Viqr, diaset::InputForm::Utf8})
+    for (const diaset::LetterForm form : forms) {
+      diaset::input_form = in;
+      diaset::letter_form = form;
+      std::string expected;
+      for (const std::string& line : lines) expected += line + render_bytes(around);
+      expected += last;
+      for (const std::size_t block :
+           {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, SIZE_MAX})
+        EXPECT_EQ(render_bytes(text, block), expected)
+            << "form " << static_cast<int>(form) << ", input " << static_cast<int>(in)
+            << ", blocks of " << block;
+    }
+  diaset::input_form = diaset::InputForm::Viqr;
+  diaset::letter_form = diaset::LetterForm::Drawn;
+}
+
+TEST(Replay, LinesThatNameAFileAreFoundWhereverTheWindowsAndTheBlocksEnd) {
+  // A line that names a file, its name at every place around the end of a window of the walk
+  // (which starts a byte into the file) and of a read block.
+  const diaset::Kernel* const best = diaset::kernel;
+  for (const auto in : {diaset::InputForm::Viqr, diaset::InputForm::Utf8})
+    for (const std::size_t end : {std::size_t{4097}, std::size_t{65536}})
+      for (std::size_t name = end - 12; name <= end + 4; ++name) {
+        const std::string start = "\n. \t";
+        const std::string text = std::string(name - start.size(), 'x') + start +
+                                 "lf 1 ./note.viqr a\xCC\x81\n" + std::string(300, 'y');
+        diaset::input_form = in;
+        diaset::kernel = diaset::kernels().front();
+        const std::string slow = render_bytes(text, 1);
+        EXPECT_NE(slow.find(start + "lf 1 ./note.viqr a\xCC\x81\n"), std::string::npos);
+        for (const diaset::Kernel* k : diaset::kernels()) {
+          diaset::kernel = k;
+          EXPECT_TRUE(render_bytes(text) == slow) << k->name << " kernel, the name at byte " << name
+                                                  << ", input " << static_cast<int>(in);
+        }
+      }
+  diaset::kernel = best;
+  diaset::input_form = diaset::InputForm::Viqr;
+}
+
 std::string warned;
 void keep_warnings(const char* data, std::size_t size) { warned.append(data, size); }
 
@@ -157,13 +218,13 @@ std::string render_warned(const std::string& text, std::size_t block) {
 // Text with every kind of slip, each at a shifting place in the blocks and in the map's words
 // and windows, after plain text of shifting lengths.
 std::string slips() {
-  const char* const kinds[] = {"ba'o. ",      "na`o? ",     "i.e. ",
-                               "address ",    "run dd(1) ", "README.md ",
-                               "O'Reilly's ", "\\h'0.5i' ", "\n.Dd x\n",
-                               "\\fB ",       "\\(em ",     "MA~SO^'U+'NGDU.NG ",
-                               "Vie^.t ",     "ba''o. ",    "\\\\(a. \\\\*[ddi] ",
-                               "nhau. ",      "ddi.\n",     "Nguye^n~ ",
-                               "\\\\e. ",     "ge^-ri ge^ "};
+  const char* const kinds[] = {"ba'o. ",      "na`o? ",      "i.e. ",
+                               "address ",    "run dd(1) ",  "README.md ",
+                               "O'Reilly's ", "\\h'0.5i' ",  "\n.Dd x\n",
+                               "\\fB ",       "\\(em ",      "MA~SO^'U+'NGDU.NG ",
+                               "Vie^.t ",     "ba''o. ",     "\\\\(a. \\\\*[ddi] ",
+                               "nhau. ",      "ddi.\n",      "Nguye^n~ ",
+                               "\\\\e. ",     "ge^-ri ge^ ", "\n.lf 1 ./note.viqr ba'o. \\fB\n"};
   std::string text;
   for (std::size_t i = 0; i < 120; ++i)
     text +=

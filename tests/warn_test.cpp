@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -193,6 +195,10 @@ TEST(Warnings, ValidTextGivesNone) {
       {".TH VI^E.T 1\n.B Tie^'ng\n\\\\fBVie^.t\\\\fP \\\\f(BIna`y\\\\fP \\\\[u1EC7] \\\\*[Lq]\n"
        ".\\\\\" ba'o. e.g.\n.sp 0.5i\n",
        ""},
+      // Lines that name troff's file, as soelim writes them: a name is no word, and its bytes
+      // no slip, in VIQR or UTF-8, to the file's end.
+      {".lf 1 ./note.viqr\n'lf 2 add\n.  lf 3 appendix.a \\fB\n.lf 4 ./ghi-ch\xC3\xBA\n.lf 5 ba'o.",
+       ""},
   };
   expect_warnings(cases, std::size(cases), "");
 }
@@ -350,17 +356,71 @@ TEST(Warnings, EveryWordOfTheWordListInVIQRGivesNone) {
   }
 }
 
-TEST(Warnings, AWordListNamedThatCannotBeReadIsToldOfWhereVIQRAsksIt) {
+TEST(Warnings, AWordListIsReadFromARegularFileOfAnyLineEndsAndFormElseToldOf) {
+  // Each run is bounded in time and memory, so that one that reads an endless list fails rather
+  // than fill the machine.
+#if defined(DIASET_SANITIZED)
+  const std::string limit = "timeout 5 ";
+#else
+  const std::string limit = "ulimit -v 1000000; timeout 5 ";
+#endif
   const Scratch s;
   s.write("in", "ddi. nhau\\.\n");
-  s.write("utf8", "\xC4\x91i.\n");
-  Outcome r = s.run("DIASET_WORDS=missing $DIASET in");
-  EXPECT_EQ(r.err,
-            "diaset: warning: cannot read the word list missing: No such file or directory\n");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, s.run("DIASET_WORDS= $DIASET in").out);
+  s.write("words", WORDS);
+  s.run("sed 's/$/\\r/' words >crlf && python3 -c \"import sys, unicodedata; "
+        "sys.stdout.write(unicodedata.normalize('NFD', open('words').read()))\" >nfd && "
+        "mkfifo fifo && mkdir folder && truncate -s 500M big && cp words locked && "
+        "chmod 0 locked");
+  const std::string whole = s.run("DIASET_WORDS= $DIASET in").out;
+  struct Case {
+    std::string list, input, trouble; // no trouble: the list is used
+  };
+  std::vector<Case> cases = {
+      {"words", "in", ""},
+      {"crlf", "in", ""},
+      {"nfd", "in", ""},
+      {"missing", "in", "No such file or directory"},
+      {"/dev/zero", "in", "it is a character device, not a regular file"},
+      {"/dev/urandom", "in", "it is a character device, not a regular file"},
+      {"fifo", "in", "it is a pipe, not a regular file"},
+      {"folder", "in", "it is a directory, not a regular file"},
+      {"big", "in", "it is larger than 4 MiB"},
+      {"/dev/stdin", "/dev/stdin", "it is a pipe, not a regular file"},
+      // A file that is also filtered is never read as the list, by any name.
+      {"/dev/stdin", "/dev/stdin <in", "it is one of the files to filter"},
+      {"/dev/stdin", "- <in", "it is one of the files to filter"},
+      {"in", "in", "it is one of the files to filter"},
+  };
+  // The superuser reads any file.
+  if (s.run("id -u").out != "0\n") cases.push_back({"locked", "in", "Permission denied"});
+  for (const Case& c : cases) {
+    // Standard input is a pipe, or the file in.
+    const std::string run = "cat in | DIASET_WORDS=" + c.list +
+                            " timeout 5 /usr/bin/time -f '%e %M' -o usage $DIASET " + c.input;
+    const Outcome r = s.run(limit + run);
+    EXPECT_EQ(r.out, whole) << c.list << ": " << c.input;
+    EXPECT_EQ(r.status, 0) << c.list << ": " << c.input;
+    const std::string used =
+        "diaset: in:1: warning: \"ddi.\" reads as \"\xC4\x91\xE1\xBB\x8B\", a syllable "
+        "that the word list " +
+        c.list +
+        " does not have; write \"ddi\\.\" "
+        "if the full stop is meant literally\n";
+    EXPECT_EQ(r.err, c.trouble.empty() ? used
+                                       : "diaset: warning: cannot read the word list " + c.list +
+                                             ": " + c.trouble + "\n")
+        << c.list << ": " << c.input;
+    double seconds = 99;
+    long kib = 1 << 30;
+    std::istringstream(read_file(s.path("usage"))) >> seconds >> kib;
+    EXPECT_LT(seconds, 1.0) << c.list;
+#if !defined(DIASET_SANITIZED)
+    EXPECT_LT(kib, 20 * 1024) << c.list;
+#endif
+  }
   // UTF-8 input takes no stop for a tone, and asks no list.
-  r = s.run("DIASET_WORDS=missing $DIASET -u utf8");
+  s.write("utf8", "\xC4\x91i.\n");
+  const Outcome r = s.run("DIASET_WORDS=missing $DIASET -u utf8");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
 }
@@ -416,6 +476,30 @@ TEST(Warnings, AMillionSlipsGiveABoundedCount) {
   ASSERT_GE(r.err.size(), tail.size());
   EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail);
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 101);
+}
+
+TEST(Warnings, NoMessageIsCutShortOrRunIntoTheNext) {
+  // A word list at a long path, which its warnings name, and a file of a long name with more
+  // warnings than are given, whose count the next file's failure follows.
+  const Scratch s;
+  const std::string folder(200, 'w'), name(200, 'n');
+  s.run("mkdir " + folder);
+  s.write(folder + "/words", WORDS);
+  std::string slips = "ddi.\n";
+  for (int i = 0; i < 150; ++i) slips += "ba'o.\n";
+  s.write(name, slips);
+  const Outcome r =
+      s.run("DIASET_WORDS=" + folder + "/words $DIASET " + name + " missing >/dev/null");
+  const std::string first = "diaset: " + name +
+                            ":1: warning: \"ddi.\" reads as \"\xC4\x91\xE1\xBB\x8B\", " +
+                            "a syllable that the word list " + folder + "/words does not have; " +
+                            "write \"ddi\\.\" if the full stop is meant literally\n";
+  const std::string last =
+      "diaset: " + name + ": warning: 51 more warnings left unsaid\nCannot open file missing\n";
+  EXPECT_EQ(r.err.substr(0, first.size()), first);
+  ASSERT_GE(r.err.size(), last.size());
+  EXPECT_EQ(r.err.substr(r.err.size() - last.size()), last);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 102);
 }
 
 // The model itself: syllables it spells end where a word may, and words of other tongues do not.

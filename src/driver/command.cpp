@@ -8,14 +8,17 @@
 #include "stream/output.hpp"
 #include "stream/troff_line.hpp"
 #include "warn/warn.hpp"
+#include "warn/words.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <span>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -136,10 +139,9 @@ std::string refusal(int fd, const char* name) {
 // the next file's text would: \c carries the text on, as a continuation does, and an empty
 // line ends a request's arguments.
 void close_last_line() {
-  const LastLine line = output_last_line();
-  if (!joins_next_line(line.text)) return;
-  const bool request = line.whole && (line.text.starts_with('.') || line.text.starts_with('\''));
-  if (request) return put_byte('\n');
+  const LineReader line = output_end().last_line();
+  if (!line.joins_next_line()) return;
+  if (line.is_request()) return put_byte('\n');
   put_text("\\c\n", 3);
 }
 
@@ -155,14 +157,30 @@ void start_file(const char* name) {
     put_long_text(text.data(), text.size());
     prologue_written = true;
   }
-  if (!output_ends_line()) put_byte('\n');
+  if (!output_end().ends_line()) put_byte('\n');
   close_last_line();
   const std::string line = file_start(name);
   put_long_text(line.data(), line.size());
 }
 
-bool filter_file(const char* name) {
+// Standard input, read on a descriptor of its own, which filtering closes.
+int standard_input() { return fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0); }
+
+// Opens a named input: "-" is standard input, as for cat; so is /dev/stdin (or another name for
+// it) where it is a socket, which has no file to open again.
+int open_input(const char* name) {
+  if (std::strcmp(name, "-") == 0) return standard_input();
   const int fd = open(name, O_RDONLY | O_CLOEXEC);
+  if (fd >= 0 || errno != ENXIO) return fd;
+  struct stat named, in;
+  if (stat(name, &named) == 0 && S_ISSOCK(named.st_mode) && fstat(STDIN_FILENO, &in) == 0 &&
+      named.st_dev == in.st_dev && named.st_ino == in.st_ino)
+    return standard_input();
+  return -1;
+}
+
+bool filter_file(const char* name) {
+  const int fd = open_input(name);
   if (fd < 0) {
     complain("Cannot open file " + std::string(name) + "\n");
     return false;
@@ -189,7 +207,8 @@ bool filter_file(const char* name) {
 
 constexpr const char* USAGE = "Usage: diaset [-g | -U | -V] [-qu] [--] filename...\n";
 
-// Standard input is never read, so a pipe given with no file name meets the usage.
+// Standard input is read only where it is named, so a pipe given with no file name meets the
+// usage.
 constexpr const char* PIPES = "To read a pipe, name it /dev/stdin: ... | diaset /dev/stdin\n";
 
 constexpr const char* HELP =
@@ -264,7 +283,11 @@ int run_command(int argc, char** argv) {
     if (word == "--macros") return print_text(prologue());
     if (word.starts_with("--"))
       return usage_error("diaset: unknown option " + std::string(word) + "\n");
-    for (const char option : word.substr(1)) {
+    for (std::size_t at = 1; at < word.size(); ++at) {
+      const char option = word[at];
+      // A dash within a group starts another, as a space would: -u-g is -u -g.
+      if (option == '-' && at + 1 < word.size() && word[at + 1] != '-') continue;
+      if (option == '-') return usage_error("diaset: unknown option " + std::string(word) + "\n");
       const FormOption* chosen =
           std::find_if(std::begin(FORM_OPTIONS), std::end(FORM_OPTIONS),
                        [&](const FormOption& f) { return f.option == option; });
@@ -296,6 +319,7 @@ int run_command(int argc, char** argv) {
   }
   warnings_on = !quiet;
   warning_writer = write_stderr;
+  word_list_inputs(std::span(argv + first, static_cast<std::size_t>(argc - first)));
   find_destinations();
   start_output(write_stdout);
   bool all_well = true;

@@ -128,21 +128,29 @@ bool own_turn(const unsigned char* at, unsigned alone) {
 // turn, on the byte-by-byte path, as does an escape before one.
 bool names_characters() { return letter_form == LetterForm::GlyphName; }
 
-// The window's map of its own turns, a chunk of bytes to each entry. The byte after the window
-// is read for the turns of its last byte.
+// The window's maps of its own turns, and of the names of requests that may name a file, a chunk
+// of bytes to each entry. The byte after the window is read for its last byte.
 std::uint64_t own_turns[WINDOW / CHUNK];
+std::uint64_t naming_requests[WINDOW / CHUNK];
 
-void map_window(const unsigned char* from, std::size_t size, bool named) {
+// Maps a window; returns whether any request in it may name a file.
+bool map_window(const unsigned char* from, std::size_t size, bool named) {
   const std::size_t whole = kernel->map_turns != nullptr ? size / CHUNK : 0;
-  if (whole > 0) kernel->map_turns(from, whole, named, own_turns);
+  if (whole > 0) kernel->map_turns(from, whole, named, own_turns, naming_requests);
   const unsigned alone = EscapeBit | (named ? HighBit : 0);
   for (std::size_t chunk = whole; chunk * CHUNK < size; ++chunk) {
     const std::size_t bytes = std::min(size - chunk * CHUNK, CHUNK);
-    std::uint64_t map = 0;
-    for (std::size_t b = 0; b < bytes; ++b)
-      map |= std::uint64_t{own_turn(from + chunk * CHUNK + b, alone)} << b;
-    own_turns[chunk] = map;
+    std::uint64_t turns = 0, requests = 0;
+    for (std::size_t b = 0; b < bytes; ++b) {
+      turns |= std::uint64_t{own_turn(from + chunk * CHUNK + b, alone)} << b;
+      requests |= std::uint64_t{may_name_file_at(from + chunk * CHUNK + b)} << b;
+    }
+    own_turns[chunk] = turns;
+    naming_requests[chunk] = requests;
   }
+  std::uint64_t any = 0;
+  for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) any |= naming_requests[chunk];
+  return any != 0;
 }
 
 // Whether a turn is a character written by name, or an escape before one: the byte-by-byte path
@@ -182,32 +190,64 @@ template <std::size_t COPY>
   plain = turn + r.advance;
 }
 
+// A turn: a character written by name takes the byte-by-byte path, any other its rendering.
+template <std::size_t COPY, bool NAMED>
+inline void take_turn(const unsigned char* turn, const unsigned char*& plain, char*& out) {
+  if (NAMED && named_turn(turn)) [[unlikely]] {
+    take_byte_by_byte(turn, plain, out, scan_byte);
+    out = output.pos;
+    plain = input.pos;
+    return;
+  }
+  replay_turn<COPY>(turn, plain, out);
+}
+
+// A chunk with the name of a request that may name a file: its turns and its names in order, up
+// to a line that names one, or may; false there.
+template <std::size_t COPY, bool NAMED>
+[[gnu::noinline]] bool walk_naming_chunk(const unsigned char* base, std::uint64_t turns,
+                                         std::uint64_t requests, const unsigned char*& plain,
+                                         char*& out) {
+  for (std::uint64_t map = turns | requests; map != 0; map &= map - 1) {
+    const unsigned at = static_cast<unsigned>(std::countr_zero(map));
+    if ((requests >> at & 1) != 0) {
+      if (!goes_past_request(base + at, input.start, input.end, plain, out)) return false;
+      continue;
+    }
+    if (base + at < plain) continue;
+    take_turn<COPY, NAMED>(base + at, plain, out);
+  }
+  return true;
+}
+
 // The walk over a window's map, a chunk at a time, from `plain`, the first byte not yet written,
 // and `out`, where its output goes; the walk's state is kept in locals, which the stores through
 // `out` cannot alias. The rest of the window after the last turn is plain. NAMED: characters
-// outside ASCII are written by name.
-template <std::size_t COPY, bool NAMED>
-void walk_window(const unsigned char* window, std::size_t size, const unsigned char*& walked,
+// outside ASCII are written by name. NAMING: a line in the window may name a file, which few
+// windows have; the walk stops at the start of one that does, or may, and returns false there.
+template <std::size_t COPY, bool NAMED, bool NAMING>
+bool walk_window(const unsigned char* window, std::size_t size, const unsigned char*& walked,
                  char*& written) {
   const unsigned char* plain = walked;
   char* out = written;
   for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) {
     const unsigned char* const base = window + chunk * CHUNK;
     // Room once a chunk, for the plain bytes up to its end and a longest turn at each byte.
-    if (own_turns[chunk] != 0 && plain < base + CHUNK)
+    if ((own_turns[chunk] | (NAMING ? naming_requests[chunk] : 0)) != 0 && plain < base + CHUNK)
       out = make_room(out, static_cast<std::size_t>(base + CHUNK - plain) + PLAIN_COPY +
                                (CHUNK + 1) * MAX_RENDERING_SIZE);
+    if (NAMING && naming_requests[chunk] != 0) {
+      if (walk_naming_chunk<COPY, NAMED>(base, own_turns[chunk], naming_requests[chunk], plain, out))
+        continue;
+      walked = plain;
+      written = out;
+      return false;
+    }
     for (std::uint64_t map = own_turns[chunk]; map != 0; map &= map - 1) {
       const unsigned char* const turn = base + static_cast<unsigned>(std::countr_zero(map));
       // The turn before consumed it: an escaped byte, or the second of a doubled d.
       if (turn < plain) continue;
-      if (NAMED && named_turn(turn)) [[unlikely]] {
-        take_byte_by_byte(turn, plain, out, scan_byte);
-        out = output.pos;
-        plain = input.pos;
-        continue;
-      }
-      replay_turn<COPY>(turn, plain, out);
+      take_turn<COPY, NAMED>(turn, plain, out);
     }
   }
   const unsigned char* const window_end = window + size;
@@ -218,6 +258,15 @@ void walk_window(const unsigned char* window, std::size_t size, const unsigned c
   }
   walked = plain;
   written = out;
+  return true;
+}
+
+// A window's walk with the renderings' copy this run's renderings allow.
+template <bool NAMED, bool NAMING>
+bool walk(const unsigned char* window, std::size_t size, const unsigned char*& walked,
+          char*& written) {
+  return short_renderings ? walk_window<SHORT_COPY, NAMED, NAMING>(window, size, walked, written)
+                          : walk_window<RENDERING_COPY, NAMED, NAMING>(window, size, walked, written);
 }
 
 } // namespace
@@ -237,18 +286,16 @@ void replay_turns() {
   const unsigned char* plain = input.pos;
   char* out = output.pos;
   const bool named = names_characters();
-  while (plain <= last) {
+  for (bool going = true; going && plain <= last;) {
     const unsigned char* const window = plain;
     const auto size = std::min(WINDOW, static_cast<std::size_t>(last - window) + 1);
-    map_window(window, size, named);
-    if (short_renderings && named)
-      walk_window<SHORT_COPY, true>(window, size, plain, out);
-    else if (short_renderings)
-      walk_window<SHORT_COPY, false>(window, size, plain, out);
-    else if (named)
-      walk_window<RENDERING_COPY, true>(window, size, plain, out);
+    const bool naming = map_window(window, size, named);
+    if (named)
+      going = naming ? walk<true, true>(window, size, plain, out)
+                     : walk<true, false>(window, size, plain, out);
     else
-      walk_window<RENDERING_COPY, false>(window, size, plain, out);
+      going = naming ? walk<false, true>(window, size, plain, out)
+                     : walk<false, false>(window, size, plain, out);
   }
   input.pos = plain;
   output.pos = out;

@@ -10,6 +10,7 @@
 
 #include "render/vowel.hpp"
 #include "stream/output.hpp"
+#include "stream/troff_line.hpp"
 
 #include <array>
 #include <cstddef>
@@ -75,6 +76,21 @@ inline char* copy_plain(char* out, const unsigned char* from, std::size_t size) 
   for (std::size_t at = PLAIN_COPY; at < size; at += PLAIN_COPY)
     std::memcpy(out + at, from + at, PLAIN_COPY);
   return out + size;
+}
+
+// Whether a walk goes on past the name of a request that may name a file, among the bytes of a
+// block: it does where the name starts no line, or a line that names none, as far as the block
+// tells. Where it stops, at the line's start or past it (its first bytes are plain, and may
+// have been written), the byte-by-byte path reads the line from its start (scan.hpp).
+inline bool goes_past_request(const unsigned char* name, const unsigned char* block,
+                              const unsigned char* end, const unsigned char*& plain, char*& out) {
+  const unsigned char* const line = naming_line_start(name, block);
+  if (line == nullptr || names_file(line, end) == Naming::No) return true;
+  if (line > plain) {
+    out = copy_plain(out, plain, static_cast<std::size_t>(line - plain));
+    plain = line;
+  }
+  return false;
 }
 
 // Room in the output for `size` bytes from `out`, a walk's place in it, which the output is

@@ -8,7 +8,10 @@
 #include "render/vowel.hpp"
 #include "stream/input.hpp"
 #include "stream/output.hpp"
+#include "stream/troff_line.hpp"
 #include "warn/warn.hpp"
+
+#include <cstring>
 
 namespace diaset {
 
@@ -51,20 +54,52 @@ void escape() {
 
 std::string* capture;
 
-// Conversion takes every byte on the byte-by-byte path: it is not asked to be fast, and the VIQR
-// it writes depends on what it wrote before, in this file or the one before.
-void convert_input() {
-  const auto scan = input_form == InputForm::Utf8 ? scan_utf8_byte : scan_byte;
-  for (int byte = take_byte(); byte >= 0; byte = take_byte()) scan(byte);
+// Copies the rest of a line that names a file as it stands, with its newline, reading on across
+// blocks; the warnings pass over it.
+void pass_line() {
+  while (peek_byte() >= 0) {
+    const auto* const newline = static_cast<const unsigned char*>(
+        std::memchr(input.pos, '\n', static_cast<std::size_t>(input.end - input.pos)));
+    const unsigned char* const end = newline != nullptr ? newline + 1 : input.end;
+    put_text(reinterpret_cast<const char*>(input.pos), static_cast<std::size_t>(end - input.pos));
+    pass_over(input.pos, end);
+    input.pos = end;
+    if (newline != nullptr) return;
+  }
 }
 
 void append_capture(const char* data, std::size_t size) { capture->append(data, size); }
+
+// Where the line the fast path stopped in stands, read from its start where that is among the
+// bytes it took: it stops at a line that may name a file, or in its first bytes, which are plain;
+// a line begun before them is the one it started in, which names none.
+NamingLine naming_after_fast(const unsigned char* from) {
+  const auto* const newline = static_cast<const unsigned char*>(
+      memrchr(from, '\n', static_cast<std::size_t>(input.pos - from)));
+  if (newline == nullptr) return NamingLine::Other;
+  NamingLine line = NamingLine::Start;
+  for (const unsigned char* at = newline + 1; at < input.pos && line != NamingLine::Other; ++at)
+    line = next_naming(line, *at);
+  return line;
+}
 
 } // namespace
 
 InputForm input_form = InputForm::Viqr;
 
 bool checks_utf8() { return input_form == InputForm::Utf8 && letter_form == LetterForm::GlyphName; }
+
+void drop_byte_order_mark(bool warn) {
+  constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+  if (letter_form != LetterForm::GlyphName) return;
+  read_ahead(BYTE_ORDER_MARK.size());
+  if (!std::string_view(reinterpret_cast<const char*>(input.pos),
+                        static_cast<std::size_t>(input.end - input.pos))
+           .starts_with(BYTE_ORDER_MARK))
+    return;
+  input.pos += BYTE_ORDER_MARK.size();
+  if (warn) warn_byte_order_mark();
+}
 
 void write_crossed_d(int d) {
   if (letter_form != LetterForm::Drawn) return put_whole_letter(letter_of(d, '-', 0));
@@ -84,23 +119,44 @@ void scan_byte(int byte) {
   }
 }
 
+void scan_turns(void (*turn)(int), void (*fast)()) {
+  NamingLine line = NamingLine::Start;
+  for (;;) {
+    // The fast path takes no line that may name a file: it stops at its start.
+    if (fast != nullptr && line == NamingLine::Other) {
+      const unsigned char* const from = input.pos;
+      fast();
+      if (input.pos != from) line = naming_after_fast(from);
+    }
+    const int byte = peek_byte();
+    if (byte < 0) break;
+    line = next_naming(line, static_cast<unsigned char>(byte));
+    if (line == NamingLine::Named) {
+      pass_line();
+      line = NamingLine::Start;
+      continue;
+    }
+    take_byte();
+    turn(byte);
+    // A turn that took a newline after its first byte, a backslash's, ends the line too.
+    if (byte_taken_last() == '\n') line = NamingLine::Start;
+  }
+}
+
 void scan_input() {
-  if (converts(letter_form)) return convert_input();
+  // Conversion takes every byte on the byte-by-byte path: it is not asked to be fast, and the
+  // VIQR it writes depends on what it wrote before, in this file or the one before.
+  if (converts(letter_form))
+    return scan_turns(input_form == InputForm::Utf8 ? scan_utf8_byte : scan_byte, nullptr);
   if (input_form == InputForm::Utf8) return scan_utf8_input();
+  drop_byte_order_mark(true);
   // The renderings are made for the letter form in force.
   static LetterForm prepared_for;
   static bool prepared = false, replayed = false;
   if (!prepared || prepared_for != letter_form) replayed = prepare_renderings();
   prepared = true;
   prepared_for = letter_form;
-  for (;;) {
-    if (replayed) replay_turns();
-    // Near the end of a block, where a turn's bytes may not all be at hand, the byte-by-byte
-    // path takes a turn, reading on as it needs.
-    const int byte = take_byte();
-    if (byte < 0) break;
-    scan_byte(byte);
-  }
+  scan_turns(scan_byte, replayed ? replay_turns : nullptr);
 }
 
 std::string render_bytes(std::string_view bytes, std::size_t block) {

@@ -23,12 +23,23 @@ extern InputForm input_form;
 // which writes ASCII, and so writes them as the replacement character.
 bool checks_utf8();
 
+// Drops a byte-order mark that starts the file, with glyph names, whose output groff reads
+// without -k: groff would set it as text, and the first line after it, a request, as text too.
+// Where it is out of place, in VIQR, with a warning.
+void drop_byte_order_mark(bool warn);
+
 // Writes the crossed d, "d" or "D", in the letter form in force.
 void write_crossed_d(int d);
 
 // One turn of the scan loop, byte by byte: the byte taken, and what follows it that belongs to
 // it.
 void scan_byte(int byte);
+
+// Takes turns to the input's end, each on the byte-by-byte path from its first byte, or where one
+// is given and the line at hand is not one that may name a file, on the fast path as far as it
+// goes (to near its block's end, or to such a line, at its start or in its first bytes). A line
+// that names a file passes as it stands.
+void scan_turns(void (*turn)(int byte), void (*fast)());
 
 // Filters the open input to its end, in the input form in force.
 void scan_input();

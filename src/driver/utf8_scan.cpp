@@ -28,7 +28,6 @@ bool writes_ascii() { return letter_form == LetterForm::GlyphName; }
 // What stands for bytes that are not UTF-8: a character that is none, for the code.
 constexpr char32_t NOT_UTF8 = 0xFFFFFFFF;
 constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
-constexpr char32_t BYTE_ORDER_MARK = 0xFEFF;
 
 // The characters groff's preconv writes as escapes of their own, which groff 1.22.4 to 1.24.1
 // read alike; preconv 1.22.4 writes the no-break space as \[u00A0] instead, a glyph that never
@@ -247,9 +246,10 @@ bool is_mark_lead(int byte) { return (byte | 1) == 0xCD; }
 
 // The map of a chunk's first bytes, one at a time, as the kernels make it of whole chunks.
 void map_letter_bytes(const unsigned char* from, std::size_t bytes, LetterChunk& m) {
-  m.keyed = m.threes = m.marked = m.high = 0;
+  m.keyed = m.threes = m.marked = m.high = m.requests = 0;
   for (std::size_t b = 0; b < bytes; ++b) {
     const unsigned char* const at = from + b;
+    m.requests |= std::uint64_t{may_name_file_at(at)} << b;
     const bool two = at[0] >= 0xC3 && at[0] <= 0xC6 && is_continuation(at[1]);
     const bool three = at[0] == 0xE1 && (at[1] | 1) == 0xBB && is_continuation(at[2]);
     const bool marked = (two && is_mark_lead(at[2])) || (three && is_mark_lead(at[3])) ||
@@ -263,12 +263,16 @@ void map_letter_bytes(const unsigned char* from, std::size_t bytes, LetterChunk&
   }
 }
 
-void map_window(const unsigned char* from, std::size_t size) {
+// Maps a window; returns whether any request in it may name a file.
+bool map_window(const unsigned char* from, std::size_t size) {
   const std::size_t whole = kernel->map_letters != nullptr ? size / CHUNK : 0;
   if (whole > 0) kernel->map_letters(from, whole, letter_chunks);
   for (std::size_t chunk = whole; chunk * CHUNK < size; ++chunk)
     map_letter_bytes(from + chunk * CHUNK, std::min(size - chunk * CHUNK, CHUNK),
                      letter_chunks[chunk]);
+  std::uint64_t any = 0;
+  for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) any |= letter_chunks[chunk].requests;
+  return any != 0;
 }
 
 // What each key reads as, as the byte-by-byte path writes it: its letter's text where it is
@@ -317,19 +321,21 @@ void prepare_keyed_letters() {
 }
 
 // The walk over a window's map, a chunk at a time. The walk's state is kept in locals, which the
-// stores through `out` cannot alias. SHORT: every letter's text is in its key's record.
-template <bool SHORT>
-void walk_window(const unsigned char* window, std::size_t size, const unsigned char*& walked,
+// stores through `out` cannot alias. SHORT: every letter's text is in its key's record. NAMING:
+// a line in the window may name a file, which few windows have; the walk stops at the start of
+// one that does, or may, and returns false there.
+template <bool SHORT, bool NAMING>
+bool walk_window(const unsigned char* window, std::size_t size, const unsigned char*& walked,
                  char*& written) {
   const unsigned char* plain = walked;
   char* out = written;
   for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) {
     const LetterChunk& m = letter_chunks[chunk];
     // Kept apart from the map, which the stores through `out` might otherwise change.
-    const std::uint64_t threes = m.threes;
+    const std::uint64_t threes = m.threes, requests = NAMING ? m.requests : 0;
     const unsigned char* const base = window + chunk * CHUNK;
     // Room for the plain bytes up to the chunk's end and a longest letter at each start.
-    if ((m.keyed | m.marked | m.high) != 0 && plain < base + CHUNK)
+    if ((m.keyed | m.marked | m.high | requests) != 0 && plain < base + CHUNK)
       out = make_room(out, static_cast<std::size_t>(base + CHUNK - plain) + PLAIN_COPY +
                                CHUNK * sizeof(LetterText));
     // The bytes a character before the chunk took.
@@ -354,13 +360,19 @@ void walk_window(const unsigned char* window, std::size_t size, const unsigned c
     };
     // A chunk of keyed characters alone, as Vietnamese text mostly is, takes a loop of its own:
     // only the bytes a character before the chunk took are passed over.
-    if (others == 0) {
+    if ((others | requests) == 0) {
       for (std::uint64_t map = m.keyed & ~taken; map != 0; map &= map - 1)
         write_keyed(static_cast<unsigned>(std::countr_zero(map)));
       continue;
     }
-    for (std::uint64_t map = m.keyed | others; map != 0; map &= map - 1) {
+    for (std::uint64_t map = m.keyed | others | requests; map != 0; map &= map - 1) {
       const auto at = static_cast<unsigned>(std::countr_zero(map));
+      if ((requests >> at & 1) != 0) {
+        if (goes_past_request(base + at, input.start, input.end, plain, out)) continue;
+        walked = plain;
+        written = out;
+        return false;
+      }
       // The letter before read it, as one of its own bytes or one it found no letter in.
       if (base + at < plain) continue;
       if ((m.keyed >> at & 1) != 0) {
@@ -375,6 +387,7 @@ void walk_window(const unsigned char* window, std::size_t size, const unsigned c
   }
   walked = plain;
   written = out;
+  return true;
 }
 
 // Walks the block at hand from letter to letter, and returns where fewer than a map's worth of
@@ -384,18 +397,21 @@ void walk_window(const unsigned char* window, std::size_t size, const unsigned c
 void walk_letters() {
   const unsigned char* const block_end = input.end;
   char* out = output.pos;
-  while (block_end - input.pos > static_cast<std::ptrdiff_t>(AHEAD + PLAIN_COPY)) {
+  for (bool going = true;
+       going && block_end - input.pos > static_cast<std::ptrdiff_t>(AHEAD + PLAIN_COPY);) {
     const unsigned char* const window = input.pos;
     const auto size =
         std::min(WINDOW, static_cast<std::size_t>(block_end - window) - AHEAD - PLAIN_COPY);
     const unsigned char* plain = window;
-    map_window(window, size);
+    const bool naming = map_window(window, size);
     if (short_letters)
-      walk_window<true>(window, size, plain, out);
+      going = naming ? walk_window<true, true>(window, size, plain, out)
+                     : walk_window<true, false>(window, size, plain, out);
     else
-      walk_window<false>(window, size, plain, out);
+      going = naming ? walk_window<false, true>(window, size, plain, out)
+                     : walk_window<false, false>(window, size, plain, out);
     const unsigned char* const window_end = window + size;
-    if (plain < window_end) {
+    if (going && plain < window_end) {
       const auto run = static_cast<std::size_t>(window_end - plain);
       out = copy_plain(make_room(out, run + PLAIN_COPY), plain, run);
       plain = window_end;
@@ -416,20 +432,9 @@ void scan_utf8_input() {
   }
   prepared = true;
   prepared_for = letter_form;
-  // A byte-order mark that starts the file says only that it is UTF-8: dropped, as preconv drops
-  // it.
-  if (writes_ascii() && peek_byte() == 0xEF) {
-    LetterBytes r{{}, 0};
-    keep(r, take_byte());
-    const char32_t code = read_character(r);
-    if (code != BYTE_ORDER_MARK) put_other(r, code);
-  }
-  for (;;) {
-    if (letter_texts_fit) walk_letters();
-    const int byte = take_byte();
-    if (byte < 0) break;
-    scan_utf8_byte(byte);
-  }
+  // A byte-order mark says only that the text is UTF-8: dropped, as preconv drops it.
+  drop_byte_order_mark(false);
+  scan_turns(scan_utf8_byte, letter_texts_fit ? walk_letters : nullptr);
 }
 
 } // namespace diaset

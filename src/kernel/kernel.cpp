@@ -8,6 +8,7 @@
 #include "kernel/kernel.hpp"
 #include "kernel/vectors.hpp"
 #include "letters/letters.hpp"
+#include "stream/troff_line.hpp"
 
 #include <string_view>
 
@@ -110,20 +111,28 @@ inline Hits own_turn(const ByteClasses& is, Bytes b, Bytes next) {
          (b == '\\');
 }
 
+// The name of the request that names a file.
+inline Hits may_name_file_at(Bytes b, Bytes next) {
+  return (b == NAMING_REQUEST[0]) & (next == NAMING_REQUEST[1]);
+}
+
 // The byte is `odd` or the even byte before it.
 inline Hits pair_of(Bytes b, unsigned char odd) { return (b | 1) == odd; }
 
-void map_turns(const unsigned char* from, std::size_t chunks, bool named, std::uint64_t* map) {
+void map_turns(const unsigned char* from, std::size_t chunks, bool named, std::uint64_t* turns,
+               std::uint64_t* requests) {
   const ByteClasses is;
   // The top bit of a byte from 0x80, where those take turns too.
   const unsigned char high = named ? 0x80 : 0;
   for (std::size_t c = 0; c < chunks; ++c, from += CHUNK) {
-    std::uint64_t turns = 0;
+    std::uint64_t own = 0, naming = 0;
     for (int part = 0; part < static_cast<int>(CHUNK); part += VECTOR_BYTES) {
-      const Bytes b = load(from + part);
-      turns |= bits(own_turn(is, b, load(from + part + 1)) | ((b & high) != 0)) << part;
+      const Bytes b = load(from + part), next = load(from + part + 1);
+      own |= bits(own_turn(is, b, next) | ((b & high) != 0)) << part;
+      naming |= bits(may_name_file_at(b, next)) << part;
     }
-    map[c] = turns;
+    turns[c] = own;
+    requests[c] = naming;
   }
 }
 
@@ -145,10 +154,11 @@ void map_stops(const unsigned char* from, std::size_t chunks, std::uint64_t* map
 void map_letters(const unsigned char* from, std::size_t chunks, LetterChunk* maps) {
   for (std::size_t c = 0; c < chunks; ++c, from += CHUNK) {
     LetterChunk& m = maps[c];
-    m.keyed = m.threes = m.marked = m.high = 0;
+    m.keyed = m.threes = m.marked = m.high = m.requests = 0;
     for (int part = 0; part < static_cast<int>(CHUNK); part += VECTOR_BYTES) {
       const unsigned char* const at = from + part;
       const Bytes b = load(at), second = load(at + 1), third = load(at + 2);
+      m.requests |= bits(may_name_file_at(b, second)) << part;
       const Bytes from_c3 = b - 0xC3;
       const Hits two = (from_c3 <= 3) & ((second & 0xC0) == 0x80);
       const Hits three = (b == 0xE1) & pair_of(second, 0xBB) & ((third & 0xC0) == 0x80);

@@ -23,14 +23,17 @@ struct LetterChunk {
   std::uint64_t threes;     // of those, the leads of three bytes
   std::uint64_t marked;     // the starts of letters with combining marks
   std::uint64_t high;       // every byte from 0x80
+  std::uint64_t requests;   // each name of a request that may name a file (troff_line.hpp)
   std::uint8_t keys[CHUNK]; // the low eight bits of each keyed byte's key
 };
 
 struct Kernel {
   const char* name;
-  // VIQR: the bytes that take a turn of their own, over whole chunks, and with `named` every
-  // byte from 0x80 too; each chunk's map reads the byte after it.
-  void (*map_turns)(const unsigned char* from, std::size_t chunks, bool named, std::uint64_t* map);
+  // VIQR: the bytes that take a turn of their own, and with `named` every byte from 0x80 too,
+  // and each name of a request that may name a file (troff_line.hpp), over whole chunks; each
+  // chunk's maps read the byte after it.
+  void (*map_turns)(const unsigned char* from, std::size_t chunks, bool named,
+                    std::uint64_t* turns, std::uint64_t* requests);
   // UTF-8: the letters' starts, over whole chunks; reads the three bytes after each.
   void (*map_letters)(const unsigned char* from, std::size_t chunks, struct LetterChunk* maps);
   // VIQR: each full stop or question mark after a vowel or a modifier and before a space or a

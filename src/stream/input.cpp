@@ -8,18 +8,46 @@ namespace diaset {
 Input input;
 
 namespace {
+
 unsigned char file_block[64 * 1024];
+
+// A read that failed ends the input early, as one that found its end ends it: nothing more is
+// read from the file, so a terminal's later bytes cannot sneak in after an end already seen.
+void end_input(bool failed) {
+  input.failed = failed;
+  input.fd = -1;
 }
 
+} // namespace
+
 void open_input_fd(int fd) {
-  input = Input{file_block, file_block, file_block, fd, false, nullptr, nullptr, 0, nullptr};
+  input = Input{file_block, file_block, file_block, fd, false, nullptr, nullptr, 0, nullptr, -1};
 }
 
 void open_input_bytes(const unsigned char* bytes, std::size_t size, std::size_t block_size) {
-  input = Input{bytes, bytes, bytes, -1, false, bytes, bytes + size, block_size, nullptr};
+  input = Input{bytes, bytes, bytes, -1, false, bytes, bytes + size, block_size, nullptr, -1};
+}
+
+void read_ahead(std::size_t size) {
+  if (peek_byte() < 0) return;
+  while (static_cast<std::size_t>(input.end - input.pos) < size) {
+    // Bytes in memory lie one after another, and a file's go on in its block.
+    if (input.rest != input.rest_end) {
+      input.end = ++input.rest;
+      continue;
+    }
+    if (input.fd < 0) return;
+    unsigned char* const free = file_block + (input.end - file_block);
+    const ssize_t got =
+        read(input.fd, free, static_cast<std::size_t>(file_block + sizeof file_block - free));
+    if (got > 0) input.end += got;
+    if (got == 0 || (got < 0 && errno != EINTR)) end_input(got < 0);
+  }
 }
 
 int refill_input() {
+  // Kept before the warnings, which read the block at hand, take it as read.
+  if (input.end != input.start) input.last_before = input.end[-1];
   if (input.before_refill != nullptr && input.pos == input.end) input.before_refill();
   if (input.rest != input.rest_end) {
     input.pos = input.start = input.rest;
@@ -35,10 +63,7 @@ int refill_input() {
       return *input.pos;
     }
     if (got < 0 && errno == EINTR) continue;
-    // End of input, or a read error that ends it early. Either way nothing more is read from
-    // this file, so a terminal's later bytes cannot sneak in after an end already seen.
-    input.failed = got < 0;
-    input.fd = -1;
+    end_input(got < 0);
   }
   input.pos = input.end;
   return -1;

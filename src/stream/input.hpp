@@ -21,6 +21,7 @@ struct Input {
   const unsigned char* rest_end;
   std::size_t block;       // and how many to hand over at a time
   void (*before_refill)(); // called before the bytes at hand are replaced, if set
+  int last_before;         // the last byte of the bytes before those at hand; -1 for none
 };
 
 extern Input input;
@@ -33,7 +34,16 @@ void open_input_bytes(const unsigned char* bytes, std::size_t size, std::size_t 
 // Reads the next block; returns its first byte, still unread, or -1 at end of input.
 int refill_input();
 
+// Reads on at the start of a file, where nothing of it has been taken, until at least `size`
+// bytes are at hand or the file ends: for what a few bytes at its start say of the whole.
+void read_ahead(std::size_t size);
+
 inline bool input_failed() { return input.failed; }
+
+// The byte taken last, from the bytes at hand or those before; -1 at the start.
+inline int byte_taken_last() {
+  return input.pos != input.start ? input.pos[-1] : input.last_before;
+}
 
 inline int peek_byte() { return input.pos != input.end ? *input.pos : refill_input(); }
 

@@ -11,25 +11,9 @@ char block[64 * 1024];
 char* const block_end = block + sizeof block;
 BlockWriter writer;
 
-// The last bytes handed to the writer, kept once a block, so that how the output ends can be
-// read after the bytes themselves have gone.
-char written_end[LINE_END_KEPT];
-std::size_t written_end_size;
-bool written_whole; // the kept bytes are all that was written
-
-void keep_written_end(const char* data, std::size_t size) {
-  if (size >= sizeof written_end) {
-    std::memcpy(written_end, data + size - sizeof written_end, sizeof written_end);
-    written_whole = written_whole && size == sizeof written_end && written_end_size == 0;
-    written_end_size = sizeof written_end;
-    return;
-  }
-  const std::size_t kept = std::min(written_end_size, sizeof written_end - size);
-  written_whole = written_whole && kept == written_end_size;
-  std::memmove(written_end, written_end + written_end_size - kept, kept);
-  std::memcpy(written_end + kept, data, size);
-  written_end_size = kept + size;
-}
+// How the bytes handed to the writer end, read as they are handed over, so that how the output
+// ends is known after the bytes themselves have gone.
+TextEnd written_end;
 
 // What an output sent aside has written.
 std::string aside_text;
@@ -37,7 +21,7 @@ std::string aside_text;
 // Hands bytes to the writer, or to the string while the output is sent aside.
 void hand_over(const char* data, std::size_t size) {
   if (output.start != block) return static_cast<void>(aside_text.append(data, size));
-  keep_written_end(data, size);
+  written_end.add(std::string_view(data, size));
   writer(data, size);
 }
 } // namespace
@@ -45,8 +29,7 @@ void hand_over(const char* data, std::size_t size) {
 void start_output(BlockWriter to) {
   writer = to;
   output = Output{block, block_end, block};
-  written_end_size = 0;
-  written_whole = true;
+  written_end = TextEnd{};
 }
 
 void drain_output() {
@@ -62,25 +45,10 @@ void put_long_text(const char* text, std::size_t size) {
   output.pos += size;
 }
 
-bool output_ends_line() {
-  if (output.pos != block) return output.pos[-1] == '\n';
-  return written_end_size == 0 || written_end[written_end_size - 1] == '\n';
-}
-
-LastLine output_last_line() {
-  // The buffered bytes, after as many kept ones as make up LINE_END_KEPT.
-  static char end[LINE_END_KEPT];
-  const auto buffered = std::min(static_cast<std::size_t>(output.pos - block), sizeof end);
-  const std::size_t kept = std::min(written_end_size, sizeof end - buffered);
-  std::memcpy(end, written_end + written_end_size - kept, kept);
-  std::memcpy(end + kept, output.pos - buffered, buffered);
-  std::string_view text(end, kept + buffered);
-  const bool from_start = buffered == static_cast<std::size_t>(output.pos - block) &&
-                          kept == written_end_size && written_whole;
-  if (text.ends_with('\n')) text.remove_suffix(1);
-  const std::size_t newline = text.rfind('\n');
-  if (newline != std::string_view::npos) return {text.substr(newline + 1), true};
-  return {text, from_start};
+TextEnd output_end() {
+  TextEnd end = written_end;
+  end.add(std::string_view(block, static_cast<std::size_t>(output.pos - block)));
+  return end;
 }
 
 AsideOutput::AsideOutput() : saved_(output) {

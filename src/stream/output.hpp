@@ -2,6 +2,8 @@
 // the order they were put.
 #pragma once
 
+#include "stream/troff_line.hpp"
+
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -26,23 +28,12 @@ void start_output(BlockWriter writer);
 void drain_output();
 // Puts text that may not fit in what is left of the buffer.
 void put_long_text(const char* text, std::size_t size);
-// Whether the output so far, if any, ends a line.
-bool output_ends_line();
 
-// How many of the output's last bytes are kept to read its last line from: lines are seldom
-// longer, and one that is is read from this many bytes before its end.
-inline constexpr std::size_t LINE_END_KEPT = 4096;
-
-// The output's last line, without the newline that ends it, if any: at most LINE_END_KEPT bytes,
-// and whether they are the whole line. It stays valid until the next call.
-struct LastLine {
-  std::string_view text;
-  bool whole;
-};
-LastLine output_last_line();
+// How the output so far ends, as troff reads it: the buffered bytes after those written.
+TextEnd output_end();
 
 // While one lives, the output goes to a string of its own, and the output at hand, its buffered
-// bytes, its writer and what it keeps of its end, are left as they were. The tables made by
+// bytes, its writer and what it knows of its end, are left as they were. The tables made by
 // rendering samples take their texts this way: a text of any length ends up in the string, and
 // none can reach the output.
 class AsideOutput {

@@ -1,6 +1,6 @@
 #include "stream/troff_line.hpp"
 
-#include <array>
+#include <cstring>
 
 namespace diaset {
 
@@ -54,105 +54,164 @@ enum class At : unsigned char {
   JoinedDone,  // in a comment that takes the newline
 };
 
-struct Reader {
-  At at = At::Text;
-  int left = 0; // characters left of a name of fixed length
-  // The delimiters of the arguments the reader is in, innermost last; those too deep to keep
-  // are counted, and never matched.
-  std::array<char, 16> delimiters{};
-  std::size_t depth = 0;
+At where(const LineReader& r) { return static_cast<At>(r.at); }
+void go(LineReader& r, At at) { r.at = static_cast<unsigned char>(at); }
 
-  void open_argument(char delimiter) {
-    if (depth < delimiters.size()) delimiters[depth] = delimiter;
-    ++depth;
-    at = At::Text;
-  }
-  bool closes_argument(char c) const {
-    return depth > 0 && depth <= delimiters.size() && delimiters[depth - 1] == c;
-  }
-  void fixed_length(At where, int length) {
-    at = where;
-    left = length;
-  }
-};
+void open_argument(LineReader& r, char delimiter) {
+  if (r.depth < r.delimiters.size()) r.delimiters[r.depth] = delimiter;
+  ++r.depth;
+  go(r, At::Text);
+}
 
-void after_escape(Reader& r, char c) {
+bool closes_argument(const LineReader& r, char c) {
+  return r.depth > 0 && r.depth <= r.delimiters.size() && r.delimiters[r.depth - 1] == c;
+}
+
+void fixed_length(LineReader& r, At at, int length) {
+  go(r, at);
+  r.left = length;
+}
+
+void after_escape(LineReader& r, char c) {
   switch (TAKES[byte(c)]) {
-  case Takes::Nothing: r.at = At::Text; break;
-  case Takes::Name: r.at = At::Name; break;
-  case Takes::TwoChars: r.fixed_length(At::Chars, 2); break;
-  case Takes::Bracketed: r.at = At::Bracket; break;
-  case Takes::Delimited: r.at = At::Delimiter; break;
-  case Takes::Size: r.at = At::Size; break;
-  case Takes::Comment: r.at = At::CommentDone; break;
-  case Takes::JoiningComment: r.at = At::JoinedDone; break;
-  case Takes::Escape: r.at = At::Escape; break;
-  case Takes::Character: r.at = At::Character; break;
+  case Takes::Nothing: go(r, At::Text); break;
+  case Takes::Name: go(r, At::Name); break;
+  case Takes::TwoChars: fixed_length(r, At::Chars, 2); break;
+  case Takes::Bracketed: go(r, At::Bracket); break;
+  case Takes::Delimited: go(r, At::Delimiter); break;
+  case Takes::Size: go(r, At::Size); break;
+  case Takes::Comment: go(r, At::CommentDone); break;
+  case Takes::JoiningComment: go(r, At::JoinedDone); break;
+  case Takes::Escape: go(r, At::Escape); break;
+  case Takes::Character: go(r, At::Character); break;
   }
 }
 
 // A name's characters: a backslash among them starts an escape, as troff reads it.
-void in_name(Reader& r, char c) {
+void in_name(LineReader& r, char c) {
   if (c == '\\')
-    r.at = At::Escape;
+    go(r, At::Escape);
   else if (c == '(')
-    r.fixed_length(At::Chars, 2);
+    fixed_length(r, At::Chars, 2);
   else if (c == '[')
-    r.at = At::Bracket;
+    go(r, At::Bracket);
   else if (c != '+' && c != '-')
-    r.at = At::Text; // \n+x steps the register first
+    go(r, At::Text); // \n+x steps the register first
 }
 
 // \s12, \s+2, \s(12, \s[12], \s'12': unlike a name, a size cut short takes the newline.
-void in_size(Reader& r, char c) {
+void in_size(LineReader& r, char c) {
   if (c == '+' || c == '-') return;
   if (c >= '0' && c <= '9')
-    r.at = At::Text;
+    go(r, At::Text);
   else if (c == '(')
-    r.fixed_length(At::SizeChars, 2);
+    fixed_length(r, At::SizeChars, 2);
   else if (c == '[')
-    r.at = At::SizeBracket;
+    go(r, At::SizeBracket);
   else
-    r.open_argument(c);
+    open_argument(r, c);
 }
 
-void step(Reader& r, char c) {
-  switch (r.at) {
+void step(LineReader& r, char c) {
+  switch (where(r)) {
   case At::Text:
-    if (r.closes_argument(c))
+    if (closes_argument(r, c))
       --r.depth;
     else if (c == '\\')
-      r.at = At::Escape;
+      go(r, At::Escape);
     break;
   case At::Escape: after_escape(r, c); break;
   case At::Name: in_name(r, c); break;
   case At::Chars:
     if (c == '\\')
-      r.at = At::Escape;
+      go(r, At::Escape);
     else if (--r.left == 0)
-      r.at = At::Text;
+      go(r, At::Text);
     break;
   case At::SizeChars:
-    if (--r.left == 0) r.at = At::Text;
+    if (--r.left == 0) go(r, At::Text);
     break;
   case At::Bracket:
   case At::SizeBracket:
-    if (c == ']') r.at = At::Text;
+    if (c == ']') go(r, At::Text);
     break;
-  case At::Delimiter: r.open_argument(c); break;
+  case At::Delimiter: open_argument(r, c); break;
   case At::Size: in_size(r, c); break;
-  case At::Character: r.at = c == '\\' ? At::Escape : At::Text; break;
+  case At::Character: go(r, c == '\\' ? At::Escape : At::Text); break;
   case At::CommentDone:
   case At::JoinedDone: break;
   }
 }
 
+// Where each byte takes a line read for a request that names a file.
+using NamingTable =
+    std::array<std::array<NamingLine, 256>, static_cast<std::size_t>(NamingLine::COUNT)>;
+
+constexpr NamingTable naming_table() {
+  NamingTable next{};
+  const auto row = [&](NamingLine state) -> auto& { return next[static_cast<std::size_t>(state)]; };
+  for (std::size_t state = 0; state < next.size(); ++state) {
+    next[state].fill(NamingLine::Other);
+    next[state]['\n'] = NamingLine::Start;
+  }
+  for (const char c : CONTROL_CHARACTERS) row(NamingLine::Start)[byte(c)] = NamingLine::Control;
+  for (const char c : BLANKS) {
+    row(NamingLine::Control)[byte(c)] = NamingLine::Control;
+    row(NamingLine::F)[byte(c)] = NamingLine::Named;
+  }
+  row(NamingLine::Control)['l'] = NamingLine::L;
+  row(NamingLine::L)['f'] = NamingLine::F;
+  row(NamingLine::Named).fill(NamingLine::Named);
+  row(NamingLine::Named)['\n'] = NamingLine::Start;
+  return next;
+}
+
+constexpr NamingTable NAMING = naming_table();
+
 } // namespace
 
-bool joins_next_line(std::string_view line) {
-  Reader r;
-  for (const char c : line) step(r, c);
-  switch (r.at) {
+NamingLine next_naming(NamingLine state, unsigned char b) {
+  return NAMING[static_cast<std::size_t>(state)][b];
+}
+
+const unsigned char* naming_line_start(const unsigned char* name, const unsigned char* floor) {
+  const unsigned char* at = name;
+  while (at > floor && BLANKS.find(static_cast<char>(at[-1])) != std::string_view::npos) --at;
+  if (at - floor < 2 || at[-2] != '\n' ||
+      CONTROL_CHARACTERS.find(static_cast<char>(at[-1])) == std::string_view::npos)
+    return nullptr;
+  return at - 1;
+}
+
+Naming names_file(const unsigned char* line, const unsigned char* end) {
+  NamingLine state = NamingLine::Start;
+  for (const unsigned char* at = line; at < end; ++at) {
+    state = next_naming(state, *at);
+    if (state == NamingLine::Named) return Naming::Yes;
+    if (state == NamingLine::Other || state == NamingLine::Start) return Naming::No;
+  }
+  return Naming::NotYet;
+}
+
+void LineReader::read(std::string_view text) {
+  if (!begun && !text.empty()) {
+    begun = true;
+    first = text[0];
+  }
+  for (std::size_t i = 0; i < text.size();) {
+    // In text outside every argument only a backslash changes anything, and in a comment
+    // nothing does: a long line of text is passed over a run at a time.
+    if (where(*this) == At::CommentDone || where(*this) == At::JoinedDone) return;
+    if (where(*this) == At::Text && depth == 0) {
+      i = text.find('\\', i);
+      if (i == std::string_view::npos) return;
+    }
+    step(*this, text[i++]);
+  }
+}
+
+bool LineReader::joins_next_line() const {
+  switch (where(*this)) {
   case At::CommentDone: return false;
   case At::Escape:
   case At::Delimiter:
@@ -165,9 +224,50 @@ bool joins_next_line(std::string_view line) {
   case At::Text:
   case At::Name:
   case At::Chars:
-  case At::Bracket: return r.depth > 0;
+  case At::Bracket: return depth > 0;
   }
   return false;
+}
+
+void TextEnd::Line::add(std::string_view text) {
+  // Most lines are short, and the last ones are read only where asked; a long one is read as it
+  // comes, so that what is kept stays small.
+  constexpr std::size_t MOST_KEPT = 4096;
+  rest += text;
+  if (rest.size() <= MOST_KEPT) return;
+  start.read(rest);
+  rest.clear();
+}
+
+void TextEnd::Line::clear() {
+  start = LineReader{};
+  rest.clear();
+}
+
+LineReader TextEnd::Line::whole() const {
+  LineReader line = start;
+  line.read(rest);
+  return line;
+}
+
+void TextEnd::add(std::string_view text) {
+  if (text.empty()) return;
+  const auto* const data = text.data();
+  const auto* const last = static_cast<const char*>(memrchr(data, '\n', text.size()));
+  ends_line_ = text.back() == '\n';
+  if (last == nullptr) return open_.add(text);
+  // The line the last newline ends: all of it here, or the rest of the open one.
+  const auto* const before =
+      static_cast<const char*>(memrchr(data, '\n', static_cast<std::size_t>(last - data)));
+  if (before == nullptr) {
+    open_.add(std::string_view(data, last));
+    std::swap(ended_, open_);
+  } else {
+    ended_.clear();
+    ended_.add(std::string_view(before + 1, last));
+  }
+  open_.clear();
+  open_.add(std::string_view(last + 1, data + text.size()));
 }
 
 } // namespace diaset

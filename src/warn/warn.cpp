@@ -43,7 +43,7 @@ struct Held {
   unsigned long long offset; // where in the file it was found, for the order they are given in
   bool escape;               // advice on a backslash, which a UTF-8 file read as VIQR is not given
   bool not_utf8;             // of bytes the filter found not UTF-8, given after the line's others
-  char text[240];
+  std::string text;          // whole, however long the file names it quotes
 };
 
 // The kinds of warning, each held up to WARNING_LIMIT times.
@@ -52,6 +52,7 @@ enum Kind { Other, Escape, Unattested, NotUtf8, KINDS };
 // What is known of the file at hand.
 struct FileWarnings {
   const char* name;
+  bool started; // whether the file's warnings were started, and not yet given
   const Automaton* automaton;
   std::uint32_t state;
   bool utf8;
@@ -88,6 +89,9 @@ struct FileWarnings {
   bool in_comment;
   unsigned long long asked;
   bool commented;
+  // The lines that pass as they stand, from the block before the one at hand on: each from its
+  // first byte to its last, its newline or the place after the file's end.
+  std::vector<std::pair<unsigned long long, unsigned long long>> passed;
   // The mode's warning: UTF-8 letters read as VIQR, or a VIQR word read as UTF-8.
   bool utf8_letters;
   unsigned long long utf8_line;
@@ -183,6 +187,15 @@ unsigned long long offset_of(const unsigned char* at) {
   return file.offset + static_cast<unsigned long long>(at - file.block);
 }
 
+// Whether a place is in a line that passes as it stands, where nothing is warned of.
+bool passed_over(const unsigned char* at) {
+  const unsigned long long offset = offset_of(at);
+  const auto line =
+      std::lower_bound(file.passed.begin(), file.passed.end(), offset,
+                       [](const auto& passed, unsigned long long o) { return passed.second < o; });
+  return line != file.passed.end() && line->first <= offset;
+}
+
 void hold(unsigned long long line, unsigned long long offset, bool escape, const std::string& text,
           bool not_utf8 = false) {
   Held& h = file.held[file.held_count++];
@@ -190,7 +203,7 @@ void hold(unsigned long long line, unsigned long long offset, bool escape, const
   h.offset = offset;
   h.escape = escape;
   h.not_utf8 = not_utf8;
-  std::snprintf(h.text, sizeof h.text, "%s", text.c_str());
+  h.text = text;
 }
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
@@ -330,6 +343,7 @@ bool loan_piece(const unsigned char* end) {
 // What an event at a byte of the block at hand means. Past the limit a warning is only counted,
 // and its text not made.
 void take_event(Event event, const unsigned char* at) {
+  if (passed_over(at)) return;
   switch (event) {
   case NoEvent:
   case EVENT_COUNT: return;
@@ -343,9 +357,8 @@ void take_event(Event event, const unsigned char* at) {
     if (file.viqr_word) return;
     file.viqr_word = true;
     file.viqr.line = line_of(at - 1);
-    std::snprintf(file.viqr.text, sizeof file.viqr.text,
-                  "%s reads as VIQR, not UTF-8; read VIQR input without -u",
-                  quoted(word_before(at)).c_str());
+    file.viqr.text =
+        quoted(word_before(at)) + " reads as VIQR, not UTF-8; read VIQR input without -u";
     return;
   case NoWord:
     if (loan_piece(at)) return;
@@ -614,7 +627,7 @@ void look_up(const unsigned char* stop) {
       std::lower_bound(file.events.begin(), file.events.end(), offset_of(stop + 1 - word.size()));
   if (event != file.events.end() && *event <= offset_of(stop + 1)) return;
   const unsigned char* const from = stop + 1 - spelled.size();
-  if (in_comment(from) || escaped(from)) return;
+  if (in_comment(from) || escaped(from) || passed_over(stop)) return;
   if (file.found[Unattested]++ < WARNING_LIMIT)
     hold(line_of(stop), offset_of(stop + 1), false,
          stop_text(std::string(spelled), (std::string("a syllable that the word list ") +
@@ -669,9 +682,13 @@ void forget_events() {
       file.events.begin(), file.events.end(),
       file.offset - std::min<unsigned long long>(file.offset, sizeof file.history));
   file.events.erase(file.events.begin(), kept);
+  const auto passed = std::find_if(file.passed.begin(), file.passed.end(), [](const auto& line) {
+    return line.second + sizeof file.history >= file.offset;
+  });
+  file.passed.erase(file.passed.begin(), passed);
 }
 
-void write_warning(std::string& out, unsigned long long line, const char* text) {
+void write_warning(std::string& out, unsigned long long line, const std::string& text) {
   char head[64];
   std::snprintf(head, sizeof head, ":%llu: warning: ", line);
   out += "diaset: ";
@@ -685,6 +702,7 @@ void write_warning(std::string& out, unsigned long long line, const char* text) 
 
 void start_warnings(const char* name, bool utf8, bool checks_utf8) {
   file.name = name;
+  file.started = true;
   file.automaton = utf8 ? &UTF8_AUTOMATON : &VIQR_AUTOMATON;
   file.state = file.automaton->line_start;
   file.utf8 = utf8;
@@ -696,6 +714,7 @@ void start_warnings(const char* name, bool utf8, bool checks_utf8) {
   std::fill(std::begin(file.found), std::end(file.found), 0);
   file.offset = 0;
   file.events.clear();
+  file.passed.clear();
   file.stop_at_end = file.in_comment = file.commented = false;
   file.asked = ~0ULL;
   file.not_utf8_line = 0;
@@ -770,6 +789,21 @@ void warn_not_utf8(const unsigned char* bytes, std::size_t size) {
        true);
 }
 
+void warn_byte_order_mark() {
+  if (file.started && file.found[Other]++ < WARNING_LIMIT)
+    hold(1, 0, false,
+         "a byte-order mark starts the file: it is dropped, as groff would set it as text");
+}
+
+void pass_over(const unsigned char* from, const unsigned char* to) {
+  if (!file.started) return;
+  const auto offset = [](const unsigned char* at) {
+    return file.offset + static_cast<unsigned long long>(at - input.start);
+  };
+  // A piece that no newline ends goes on to the next byte, or the place after the file's end.
+  file.passed.emplace_back(offset(from), offset(to) - (to[-1] == '\n' ? 1 : 0));
+}
+
 // The file's end ends a line for the warnings: the file's last word is read as if a newline
 // followed it.
 void file_ends() {
@@ -794,7 +828,7 @@ void file_ends() {
 void finish_warnings() {
   file_ends();
   input.before_refill = nullptr;
-  file.checks_utf8 = false;
+  file.started = file.checks_utf8 = false;
   std::string out;
   const bool utf8_read_as_viqr = !file.utf8 && file.utf8_letters;
   if (utf8_read_as_viqr) write_warning(out, file.utf8_line, file.utf8_text.c_str());
@@ -816,12 +850,9 @@ void finish_warnings() {
   }
   const unsigned long long all = file.found[Other] + file.found[Unattested] + file.found[NotUtf8] +
                                  (utf8_read_as_viqr ? 0 : file.found[Escape]);
-  if (all > said) {
-    char text[120];
-    std::snprintf(text, sizeof text, "diaset: %s: warning: %llu more warnings left unsaid\n",
-                  file.name, all - said);
-    out += text;
-  }
+  if (all > said)
+    out += std::string("diaset: ") + file.name + ": warning: " + std::to_string(all - said) +
+           " more warnings left unsaid\n";
   if (out.empty()) return;
   drain_output();
   warning_writer(out.data(), out.size());

@@ -34,6 +34,14 @@ void block_ends();
 // where the file's warnings were not started with checks_utf8.
 void warn_not_utf8(const unsigned char* bytes, std::size_t size);
 
+// A line that passes as it stands (troff_line.hpp), from a byte of the block at hand up to the
+// byte that ends it, its newline or the place after the file's end, given a piece at a time
+// where it spans blocks: nothing in it is warned of.
+void pass_over(const unsigned char* from, const unsigned char* last);
+
+// Warns that the byte-order mark that starts the file was dropped.
+void warn_byte_order_mark();
+
 // Gives the file's warnings, after the output written so far.
 void finish_warnings();
 

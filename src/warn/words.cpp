@@ -8,9 +8,13 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <span>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace diaset {
@@ -25,6 +29,9 @@ std::string name;
 // zero marks an empty slot. Looked up for many words of a text, it is kept at most half full.
 std::vector<std::uint64_t> slots;
 std::size_t syllable_count = 0;
+// The files the run filters, which the list is never read from: read as the list first, a
+// pipe's text would be lost to the filter.
+std::span<char* const> inputs;
 
 std::size_t slot_of(std::uint64_t key) {
   return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 40) & (slots.size() - 1);
@@ -81,29 +88,154 @@ struct Packer {
   }
 };
 
-// A line of the list, in UTF-8: its syllable's number, or zero for a word that is not one
-// Vietnamese syllable in precomposed letters that a full stop or question mark may end.
+// A line's letters as its syllable's number: each an ASCII letter or a letter of the table,
+// with the combining marks after it that complete it, in any usual form (NFC, NFD, or a
+// precomposed letter and a combining tone, as code page 1258 writes them); zero for a word that
+// is not one Vietnamese syllable that a full stop or question mark may end.
 std::uint64_t key_of_line(std::string_view line) {
   Packer p;
+  Letter open{}; // the letter read last, which marks after it may complete
   for (std::size_t i = 0; i < line.size();) {
-    const auto b = static_cast<unsigned char>(line[i]);
-    if (b < 0x80) {
-      if ((b | 0x20) < 'a' || (b | 0x20) > 'z') return 0;
-      p.letter(static_cast<char>(b | 0x20));
-      ++i;
-      continue;
-    }
     const Character c =
         first_character(reinterpret_cast<const unsigned char*>(line.data()) + i, line.size() - i);
-    const int letter = c.length == 0 ? -1 : letter_of_code(c.code);
-    if (letter < 0) return 0;
-    p.add(LETTERS[static_cast<std::size_t>(letter)]);
+    if (c.length == 0) return 0;
     i += static_cast<std::size_t>(c.length);
+    const char mark = c.length == 2 ? combining_mark(static_cast<unsigned char>(line[i - 2]),
+                                                     static_cast<unsigned char>(line[i - 1]))
+                                    : 0;
+    if (mark != 0) {
+      const bool tone = TONES.find(mark) != std::string_view::npos;
+      if (open.base == 0 || (tone ? open.tone : open.modifier) != 0) return 0;
+      (tone ? open.tone : open.modifier) = mark;
+      if (letter_of(open.base, open.modifier, open.tone) < 0) return 0;
+      continue;
+    }
+    if (open.base != 0) p.add(open);
+    const int letter = letter_of_code(c.code);
+    if (letter >= 0)
+      open = LETTERS[static_cast<std::size_t>(letter)];
+    else if (c.code < 0x80 && is_ascii_letter(static_cast<int>(c.code)))
+      open = Letter{c.code, static_cast<char>(c.code), 0, 0};
+    else
+      return 0;
   }
+  if (open.base != 0) p.add(open);
   return p.ends_in_stop() ? p.key() : 0;
 }
 
+// The syllables read so far, into the table: it grows before it is two thirds full, so that a
+// list of the most bytes read takes at most 8 MiB.
+void keep_syllable(std::uint64_t key) {
+  if (3 * (syllable_count + 1) > 2 * slots.size()) {
+    std::vector<std::uint64_t> kept(std::max<std::size_t>(64, 2 * slots.size()), 0);
+    kept.swap(slots);
+    syllable_count = 0;
+    for (const std::uint64_t k : kept)
+      if (k != 0) keep_syllable(k);
+  }
+  std::size_t at = slot_of(key);
+  while (slots[at] != 0 && slots[at] != key) at = (at + 1) & (slots.size() - 1);
+  syllable_count += slots[at] == 0 ? 1 : 0;
+  slots[at] = key;
+}
+
+// The most a list is read of: Debian's is 40 kB, and a file far larger (or endless, as a device
+// may be) is no word list.
+constexpr std::size_t MOST_MIB = 4;
+constexpr std::size_t MOST_BYTES = MOST_MIB << 20;
+
+std::string too_large() { return "it is larger than " + std::to_string(MOST_MIB) + " MiB"; }
+
+// Lines are read a piece at a time, each to its end (a line feed, a carriage return or both):
+// a word, then flags after a slash. The first line, a count, is no word.
+class LineSplitter {
+public:
+  void read(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+      take(text.substr(at, end - at));
+      if (end < text.size()) end_line();
+      at = end + 1;
+    }
+  }
+  void end_line() {
+    if (!too_long_)
+      if (const std::uint64_t key = key_of_line(line_.substr(0, line_.find('/'))))
+        keep_syllable(key);
+    line_.clear();
+    too_long_ = false;
+  }
+
+private:
+  // A word longer than any syllable is passed over to its line's end.
+  static constexpr std::size_t MOST_LINE = 256;
+  void take(std::string_view part) {
+    if (too_long_ || line_.size() + part.size() > MOST_LINE) {
+      too_long_ = true;
+      return;
+    }
+    line_ += part;
+  }
+  std::string line_;
+  bool too_long_ = false;
+};
+
+// What a file that is no regular file is, for the message that refuses it.
+struct FileKind {
+  mode_t type;
+  const char* name;
+};
+
+constexpr FileKind FILE_KINDS[] = {{S_IFDIR, "a directory"},
+                                   {S_IFCHR, "a character device"},
+                                   {S_IFBLK, "a block device"},
+                                   {S_IFIFO, "a pipe"},
+                                   {S_IFSOCK, "a socket"}};
+
+// Why a file is not read as the list, or nothing where it may be: a regular file of at most
+// MOST_BYTES, none of the run's input files.
+std::string refusal(const struct stat& file) {
+  if (!S_ISREG(file.st_mode)) {
+    for (const FileKind& kind : FILE_KINDS)
+      if ((file.st_mode & S_IFMT) == kind.type)
+        return std::string("it is ") + kind.name + ", not a regular file";
+    return "it is not a regular file";
+  }
+  if (static_cast<std::uintmax_t>(file.st_size) > MOST_BYTES) return too_large();
+  for (const char* input : inputs) {
+    struct stat in;
+    const bool standard = std::strcmp(input, "-") == 0;
+    if ((standard ? fstat(STDIN_FILENO, &in) : stat(input, &in)) == 0 && in.st_dev == file.st_dev &&
+        in.st_ino == file.st_ino)
+      return "it is one of the files to filter";
+  }
+  return {};
+}
+
+// Reads the list from an open file: the trouble, if any.
+std::string read_list(int fd) {
+  struct stat file;
+  if (fstat(fd, &file) != 0) return std::strerror(errno);
+  if (std::string why = refusal(file); !why.empty()) return why;
+  LineSplitter lines;
+  char piece[64 * 1024];
+  for (std::size_t total = 0;;) {
+    const ssize_t got = read(fd, piece, sizeof piece);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::strerror(errno);
+    if (got == 0) break;
+    total += static_cast<std::size_t>(got);
+    // A file that grew while it was read.
+    if (total > MOST_BYTES) return too_large();
+    lines.read(std::string_view(piece, static_cast<std::size_t>(got)));
+  }
+  lines.end_line();
+  return {};
+}
+
 } // namespace
+
+void word_list_inputs(std::span<char* const> names) { inputs = names; }
 
 std::string load_word_list() {
   if (tried) return {};
@@ -111,36 +243,26 @@ std::string load_word_list() {
   const char* named = std::getenv("DIASET_WORDS");
   name = named != nullptr ? named : WORD_LIST;
   if (name.empty()) return {};
-  std::FILE* in = std::fopen(name.c_str(), "r");
-  if (in == nullptr) {
+  // Anything but a regular file is refused before it is opened, which for a device may do more
+  // than open it; a pipe is opened without waiting for a writer, and refused.
+  struct stat file;
+  std::string trouble;
+  if (stat(name.c_str(), &file) != 0) {
     // The list is a suggestion: where it is not installed, the model alone is used, silently.
-    if (named == nullptr) return {};
-    return "cannot read the word list " + name + ": " + std::strerror(errno);
+    if (named == nullptr && (errno == ENOENT || errno == ENOTDIR)) return {};
+    trouble = std::strerror(errno);
+  } else if (!S_ISREG(file.st_mode)) {
+    trouble = refusal(file);
+  } else {
+    const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    trouble = fd < 0 ? std::strerror(errno) : read_list(fd);
+    if (fd >= 0) close(fd);
   }
-  // The whole list at once, then a line at a time: a word, then flags after a slash. The
-  // first line, a count, is no word.
-  std::string text;
-  char chunk[64 * 1024];
-  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
-    text.append(chunk, got);
-  std::vector<std::uint64_t> keys;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    const std::string_view line = std::string_view(text).substr(at, end - at);
-    if (const std::uint64_t key = key_of_line(line.substr(0, line.find('/')))) keys.push_back(key);
-    at = end + 1;
-  }
-  const bool failed = std::ferror(in) != 0;
-  std::fclose(in);
-  if (failed) return "cannot read the word list " + name + ": " + std::strerror(EIO);
-  slots.assign(std::bit_ceil(2 * keys.size() + 1), 0);
-  for (const std::uint64_t key : keys) {
-    std::size_t at = slot_of(key);
-    while (slots[at] != 0 && slots[at] != key) at = (at + 1) & (slots.size() - 1);
-    syllable_count += slots[at] == 0 ? 1 : 0;
-    slots[at] = key;
-  }
-  return {};
+  if (trouble.empty()) return {};
+  // Without the list, every syllable counts as used.
+  slots.clear();
+  syllable_count = 0;
+  return "cannot read the word list " + name + ": " + trouble;
 }
 
 bool have_word_list() { return syllable_count > 0; }
