@@ -10,6 +10,10 @@
 
 namespace diaset {
 
+// The bookmarks of groff 1.22 and 1.23 given Unicode titles, kept in src/render/bookmarks.tmac
+// and embedded by the build.
+extern const std::string_view BOOKMARKS;
+
 namespace {
 
 // The frame that lets groff read the definitions whole and mandoc pass over them. mandoc sets
@@ -71,6 +75,7 @@ std::string make_prologue() {
   body += syllable_exceptions();
   body += HYPHENATION_END;
   body += twin_declarations();
+  body += BOOKMARKS;
   body += NESTING_END;
   return std::string(OPENING) + macro_body(body) + std::string(CLOSING);
 }
