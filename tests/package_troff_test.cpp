@@ -1,16 +1,19 @@
-// What groff and its macro packages make of the letters beyond setting them: the PDF outline and
-// document information they make of titles and headings.
+// What groff and its macro packages make of the letters beyond setting them: capitals, where they
+// upper-case text, and the PDF outline and document information they make of titles and headings.
 #include "letters/letters.hpp"
 #include "run.hpp"
 #include "utf8/utf8.hpp"
+#include "words.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
 const std::string MACROS = "-M '" DIASET_TMAC_DIR "' -mdiaset";
+const std::string SITE_FONT = DIASET_SITE_FONT;
 
 // Every letter, small and capital, each a word of its own, after a few words.
 std::string every_letter() {
@@ -35,6 +38,97 @@ std::string with(std::string text, const std::string& name, const std::string& v
 std::string groff(const std::string& way, const std::string& options) {
   if (way.starts_with("groff")) return way + options + " " + MACROS + " doc";
   return with(way, "{FILE}", "doc") + options;
+}
+
+// The text in capitals, as Python has them.
+std::string upper(const Scratch& s, const std::string& text) {
+  s.write("lower", text);
+  return s.run("python3 -c 'import sys; sys.stdout.write(sys.stdin.read().upper())' <lower").out;
+}
+
+// Whether this groff has .stringup (groff 1.23 on), which -man -rCS=1 and mdoc use.
+bool has_stringup(const Scratch& s) {
+  return s.run("printf '.ds x a\\n.stringup x\\n.tm \\\\*x\\n' | groff -z").err == "A\n";
+}
+
+// The small letters, in four words: short enough for a running head.
+std::string small_letters() {
+  std::string words;
+  std::size_t count = 0;
+  for (const diaset::Letter& letter : diaset::LETTERS) {
+    if (letter.base < 'a') continue;
+    if (count++ % 17 == 0 && !words.empty()) words += ' ';
+    diaset::put_utf8(words, letter.code);
+  }
+  return words;
+}
+
+// A document that upper-cases {LINE}, every letter, or {HEAD}, the small letters; the groff
+// options it needs and whether it needs .stringup; mom's terminal output wants its typewriter
+// style.
+struct Capitalizing {
+  const char* name;
+  const char* document;
+  const char* options;
+  bool stringup;
+};
+
+const Capitalizing CAPITALIZINGS[] = {
+    {"stringup", ".ds x {LINE}\n.stringup x\n\\*x\n", "", true},
+    {"man", ".TH T 1\n.SH \"{LINE}\"\n", "-man -rCS=1", true},
+    {"mdoc", ".Dd January 1, 2024\n.Dt T 1\n.Os\n.Sh {LINE}\n", "-mdoc -rCS=1", true},
+    {"mom", ".PRINTSTYLE {STYLE}\n.START\n.CAPS\n{LINE}\n.CAPS OFF\n", "-mom", false},
+    {"mom's running head",
+     ".HEADER_CENTER \"{HEAD}\"\n.HEADER_CENTER_CAPS\n.PRINTSTYLE {STYLE}\n.START\nx\n"
+     ".NEWPAGE\ny\n",
+     "-mom", false},
+};
+
+// mom warns of its own registers with -ww; it is run with groff's usual warnings.
+std::string warnings(const std::string& options) {
+  return options.starts_with("-mom") ? "" : " -ww";
+}
+
+TEST(Capitals, EveryLetterUpperCasesWhereGroffOrAPackageDoes) {
+  const Scratch s;
+  const std::string line = every_letter();
+  const std::string head = small_letters();
+  // The terminal, and the PDF's text where the twins set every letter whole (pdftotext -raw
+  // keeps the spaces between letters alone).
+  struct Device {
+    const char* options; // after the package's
+    const char* style;   // mom's
+    const char* reader;
+  };
+  std::vector<Device> devices = {{"-Tutf8 -P-cbou", "TYPEWRITE", ""}};
+  if (DIASET_TWINS_BUILT)
+    devices.push_back({"-Tpdf -F {SITE}", "TYPESET", " >out.pdf && pdftotext -raw out.pdf -"});
+  const bool stringup = has_stringup(s);
+  for (const Capitalizing& c : CAPITALIZINGS) {
+    if (c.stringup && !stringup) continue;
+    const bool whole_line = std::string(c.document).find("{HEAD}") == std::string::npos;
+    const std::vector<std::string> capitals = vietnamese_words(upper(s, whole_line ? line : head));
+    ASSERT_GT(capitals.size(), 3u);
+    for (const Device& device : devices) {
+      const std::string options =
+          c.options + warnings(c.options) + " " + with(device.options, "{SITE}", SITE_FONT);
+      // Where groff sets the document in ASCII without a word (mom's terminal output of groff
+      // 1.23 on has messages of its own).
+      const std::string document = with(c.document, "{STYLE}", device.style);
+      s.write("doc", with(with(document, "{LINE}", "Abc"), "{HEAD}", "Abc"));
+      if (s.run("groff " + options + " doc >/dev/null").err != "") continue;
+      s.write("doc", with(with(document, "{LINE}", line), "{HEAD}", head));
+      for (const std::string& way : WAYS) {
+        const std::string command = groff(way, options);
+        const Outcome r = s.run(command + device.reader);
+        EXPECT_EQ(r.status, 0) << c.name << ": " << command;
+        EXPECT_EQ(r.err, "") << c.name << ": " << command;
+        EXPECT_EQ(first_word_missing(capitals, r.out), "")
+            << c.name << ": " << command << ": that capital is not where it belongs in\n"
+            << r.out;
+      }
+    }
+  }
 }
 
 // A PDF's outline, an entry a line indented by its level, then its title and author, as pypdf
@@ -82,6 +176,9 @@ const Outlining OUTLININGS[] = {
      "-mom", "{WORDS}\n  {TITLE}\n    {WORDS}\nAuthor: {WORDS},\n"},
     {"man", ".TH VIET 1\n.SH \"{WORDS}\"\nx\n.SS \"{TITLE}\"\ny\n", "-man",
      "VIET(1)\n  {WORDS}\n    {TITLE}\n"},
+    // Its section headings in capitals, as .stringup makes them (groff 1.23 on).
+    {"man in capitals", ".TH VIET 1\n.SH \"{TITLE}\"\nx\n", "-man -rCS=1",
+     "VIET(1)\n  {CAPITAL TITLE}\n"},
     {"ms", ".NH\n.XN -- \"{TITLE}\"\n.PP\nx\n.NH 2\n.XN -- \"{WORDS}\"\n.PP\ny\n", "-mspdf",
      "1. {TITLE}\n  1.1. {WORDS}\n"},
 };
@@ -92,10 +189,9 @@ TEST(Bookmarks, TheOutlineAndTheInformationReadBackAsWritten) {
   const std::string title = every_letter();
   const std::string words = "Ch\xc6\xb0\xc6\xa1ng 1: \xc4\x90\xe1\xba\xa5t n\xc6\xb0\xe1\xbb\x9b"
                             "c \xe2\x80\x94 l\xe1\xbb\x8b\x63h s\xe1\xbb\xad";
+  const std::string capital_title = upper(s, title);
   for (const Outlining& o : OUTLININGS) {
-    // mom warns of its own registers with -ww; it is run with groff's usual warnings.
-    const std::string options =
-        std::string(o.options) + (o.options == std::string("-mom") ? "" : " -ww") + " -Tpdf";
+    const std::string options = o.options + warnings(o.options) + " -Tpdf";
     // Only where this groff makes the outline of the document in ASCII: man from groff 1.23
     // on, ms with -mspdf where that works (groff 1.22; 1.23's fails, and 1.24 has none).
     s.write("doc", with(with(o.document, "{TITLE}", "Title"), "{WORDS}", "Words"));
@@ -110,9 +206,9 @@ TEST(Bookmarks, TheOutlineAndTheInformationReadBackAsWritten) {
       EXPECT_EQ(r.status, 0) << o.name << ": " << command;
       EXPECT_EQ(r.err, "") << o.name << ": " << command;
       const Outcome read = s.run(PYPDF);
-      EXPECT_EQ(read.out, with(with(o.outline, "{TITLE}", title), "{WORDS}", words))
-          << o.name << ": " << command << "\n"
-          << read.err;
+      const std::string expected = with(with(with(o.outline, "{TITLE}", title), "{WORDS}", words),
+                                        "{CAPITAL TITLE}", capital_title);
+      EXPECT_EQ(read.out, expected) << o.name << ": " << command << "\n" << read.err;
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "render/prologue.hpp"
 
 #include "hyphenation/exceptions.hpp"
+#include "render/capitals.hpp"
 #include "render/glyph.hpp"
 #include "render/twins.hpp"
 
@@ -10,8 +11,8 @@
 
 namespace diaset {
 
-// The bookmarks of groff 1.22 and 1.23 given Unicode titles, kept in src/render/bookmarks.tmac
-// and embedded by the build.
+// The macros that give PDF bookmarks and document information their letters, kept in
+// src/render/bookmarks.tmac and embedded by the build.
 extern const std::string_view BOOKMARKS;
 
 namespace {
@@ -75,6 +76,7 @@ std::string make_prologue() {
   body += syllable_exceptions();
   body += HYPHENATION_END;
   body += twin_declarations();
+  body += capital_definitions();
   body += BOOKMARKS;
   body += NESTING_END;
   return std::string(OPENING) + macro_body(body) + std::string(CLOSING);
