@@ -428,31 +428,24 @@ TEST(Twins, AddAtMost40KBEachToAPdf) {
 }
 
 TEST(Twins, ChangeNothingWhereGroffFindsNone) {
-  // Print without the twins on the font path, and terminals with them: the output is the same
-  // as with no twin declared, without a warning.
+  // Print without the twins on the font path (where the tests' font path has fonts of their
+  // names that hold no letter, standing in the way of any installed ones), and terminals with
+  // them: the output is the same as with no twin declared, without a warning.
   struct Formatting {
     const char* file;
     const char* formatter;
-    bool print;
   };
   const std::string terminal_fonts = DIASET_TWINS_BUILT ? " -F " + SITE_FONT : "";
   const Formatting formattings[] = {
-      {"examples/sample.viqr", "groff -ms -ww -Tps -Z", true},
-      {"examples/sample.viqr", "groff -ms -ww -Tpdf -Z", true},
-      {"examples/sample.viqr", "groff -ms -ww -Tutf8 FONTS", false},
-      {"examples/sample.viqr", "nroff -ms -ww -Tutf8", false},
-      {"tests/fixtures/viet.1.viqr", "groff -man -ww -Tutf8 FONTS", false},
-      {"tests/fixtures/viet.1.viqr", "mandoc -Tutf8", false},
+      {"examples/sample.viqr", "groff -ms -ww -Tps -Z"},
+      {"examples/sample.viqr", "groff -ms -ww -Tpdf -Z"},
+      {"examples/sample.viqr", "groff -ms -ww -Tutf8 FONTS"},
+      {"examples/sample.viqr", "nroff -ms -ww -Tutf8"},
+      {"tests/fixtures/viet.1.viqr", "groff -man -ww -Tutf8 FONTS"},
+      {"tests/fixtures/viet.1.viqr", "mandoc -Tutf8"},
   };
   const Scratch s;
-  const bool installed =
-      s.run("echo '.if F " + std::string(diaset::TWIN_PREFIX) + "TR .tm found' | troff -Tps -z")
-          .err == "found\n";
   for (const Formatting& f : formattings) {
-    if (f.print && installed) {
-      std::cerr << "groff finds twins installed: " << f.formatter << " is not compared\n";
-      continue;
-    }
     const std::string file = "'" + SOURCE + "/" + f.file + "' | ";
     const std::string formatter = with(f.formatter, "FONTS", terminal_fonts);
     const Outcome declared = s.run("$DIASET -g " + file + formatter);
