@@ -17,7 +17,8 @@ namespace {
 // knows and for its bookmark. A bookmark's title takes the code of the letter meant. mom's .CAPS,
 // and its running heads in capitals, translate (.tr) the small letters of ASCII and Latin-1 to
 // capitals in CONVERT_CASE, which LC_TO_CAPS and CAPS_TO_LC call: it translates the Vietnamese
-// letters too. Where mom is not loaded, those lines run once and do nothing.
+// letters too, once however often the definitions are read. Where mom is not loaded, or they
+// were added before, those lines run once and do nothing.
 constexpr std::string_view DEFINITIONS =
     R"(.\" Capitals and small letters where groff (.stringup, .stringdown) or mom (.CAPS) changes case.
 .de diaset-capital diaset-end
@@ -38,16 +39,19 @@ constexpr std::string_view DEFINITIONS =
 .if !'\\*[diaset-name]'u\\$1' .char \[\\*[diaset-name]] \[u\\$2]
 .diaset-end
 .nr diaset-stringdown (\n(.x>1):(\n(.y>22)
+.ds diaset-capitals
+.ds diaset-smalls
 )";
 
 constexpr std::string_view DEFINITIONS_END = R"(.rm diaset-capital
 .rm diaset-small
 .rm diaset-name
 .rr diaset-stringdown
-.if d CONVERT_CASE .am CONVERT_CASE diaset-end
+.if d CONVERT_CASE .if !r diaset-mom .am CONVERT_CASE diaset-end
 .if '\\$0'LC_TO_CAPS' .tr \\*[diaset-capitals]
 .if '\\$0'CAPS_TO_LC' .tr \\*[diaset-smalls]
 .diaset-end
+.if d CONVERT_CASE .nr diaset-mom 1
 )";
 
 // How many letters a line of the macro's calls takes.
