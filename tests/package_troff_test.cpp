@@ -153,12 +153,14 @@ const std::string PYPDF = "for p in python3 /usr/bin/python3; do "
                           "$p -c 'import pypdf' 2>/dev/null && exec $p outline.py out.pdf; done; "
                           "exit 3";
 
-// A document, the groff options it needs, and its outline and information as they read back.
+// A document, the groff options it needs, and its outline and information as they read back;
+// and words its page shows, where a test reads it.
 struct Outlining {
   const char* name;
   const char* document; // {TITLE} is every letter, {WORDS} a few words
   const char* options;
   const char* outline;
+  const char* page = nullptr;
 };
 
 const Outlining OUTLININGS[] = {
@@ -166,8 +168,8 @@ const Outlining OUTLININGS[] = {
      "{TITLE}\n  {WORDS}\n"},
     // Put off in a diversion, tagged, and named by a reference, which sets its title.
     {"pdfbookmark in a diversion",
-     ".di d\n.pdfbookmark -T here 1 \"{WORDS}\"\nx\n.br\n.di\n.d\n.pdfhref L -D here\n", "",
-     "{WORDS}\n"},
+     ".di d\n.pdfbookmark -T here 1 \"{WORDS}\"\nx\n.br\n.di\n.d\nSee\n.pdfhref L -D here\n", "",
+     "{WORDS}\n", "See {WORDS}"},
     {"pdfinfo", ".pdfinfo /Title {TITLE}\n.pdfinfo /Author {WORDS}\nx\n", "",
      "Title: {TITLE}\nAuthor: {WORDS}\n"},
     {"mom",
@@ -209,6 +211,12 @@ TEST(Bookmarks, TheOutlineAndTheInformationReadBackAsWritten) {
       const std::string expected = with(with(with(o.outline, "{TITLE}", title), "{WORDS}", words),
                                         "{CAPITAL TITLE}", capital_title);
       EXPECT_EQ(read.out, expected) << o.name << ": " << command << "\n" << read.err;
+      // The page's text reads every letter whole where the twins set them.
+      if (o.page == nullptr || !DIASET_TWINS_BUILT) continue;
+      const Outcome page = s.run(command + " -F " + SITE_FONT + " | pdftotext -raw - -");
+      EXPECT_NE(page.out.find(with(o.page, "{WORDS}", words)), std::string::npos)
+          << o.name << ": " << command << "\n"
+          << page.out;
     }
   }
 }
