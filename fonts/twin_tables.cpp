@@ -75,9 +75,10 @@ std::string groff_name(const Letter& letter) {
 }
 
 // The codes of the letters in a twin, from past the space on. The space keeps its own code, and
-// afmtodit lists it as a glyph of the twin, as groff lists it in its own fonts: gropdf of groff
-// 1.24 may set a word space as a space in the font of the glyph after it, which a twin without
-// one sets as no width.
+// afmtodit lists it as a glyph of the twin, as groff lists it in its own fonts: gropdf sets a
+// word space as the space of a font beside it, sized by the description's space width, and in a
+// twin that held none it had no width (groff 1.24.1 ran words together, 1.22.4 lost a space of
+// a run of them).
 constexpr std::size_t SPACE_CODE = 32;
 constexpr std::size_t FIRST_CODE = 33;
 
