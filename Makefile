@@ -15,12 +15,14 @@ build: configure
 
 # The demo builds only what it runs, the filter and the twins, and not the tests or the benchmark.
 # The build's designed twins of groff's fonts are named to groff with -F (a folder groff does not
-# find is no error: without TeX Gyre the fallbacks draw every letter).
+# find is no error: without TeX Gyre the fallbacks draw every letter), and before any twin
+# installed in groff's site-font folder, the fonts that stand in their way, holding no letter.
 demo: configure
 	cmake --build $(BUILD) -j $(JOBS) --target diaset_demo
 	mkdir -p out
 	$(BUILD)/diaset -g examples/sample.viqr > out/sample.tr
-	groff -F $(BUILD)/site-font -ms -Tpdf out/sample.tr > out/sample.pdf
+	GROFF_FONT_PATH=$(BUILD)/no-twins groff -F $(BUILD)/site-font -ms -Tpdf out/sample.tr \
+		> out/sample.pdf
 	@echo "diaset: rendered examples/sample.viqr to out/sample.pdf"
 
 test: build

@@ -3,13 +3,16 @@
 # twins' where the build made them, the top of its first page to docs/sample.png, and
 # docs/fallbacks.png: a line of letters in three font families, each as the default mode draws
 # it and as groff's fallbacks from -g draw it (without the twins). Needs groff and pdftoppm
-# (poppler-utils).
+# (poppler-utils). groff finds the fonts the build names to it: its twins, and the fonts that
+# stand in the way of twins installed in groff's site-font folder, so that an installed
+# package changes nothing here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
 make build BUILD="$build" >/dev/null
 mkdir -p out
 "$build/diaset" -g examples/sample.viqr >out/sample.tr
+export GROFF_FONT_PATH=$build/no-twins
 groff -F "$build/site-font" -ms -ww -Tpdf out/sample.tr >out/sample.pdf
 pdftoppm -png -r 120 -f 1 -l 1 -singlefile -x 90 -y 110 -W 850 -H 700 out/sample.pdf docs/sample
 

@@ -10,6 +10,8 @@ build=${BUILD:-build}
 make build BUILD="$build" >/dev/null
 mkdir -p out
 GROFF_FONT_PATH="$build/site-font" "$build/diaset-font" -d out/family 'TeX Gyre Termes' GT
+# The build's own fonts, and none installed (see render-example.sh).
+export GROFF_FONT_PATH=$build/no-twins
 "$build/diaset" -g examples/sample.viqr >out/sample.tr
 for family in T GT; do
   groff -F out/family -F "$build/site-font" -f"$family" -ms -ww -Tpdf out/sample.tr \

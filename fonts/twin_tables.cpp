@@ -1,9 +1,9 @@
 // What make-twins.sh needs to make the designed twins, from the tables the filter itself uses:
 // "fonts" prints each twin and the TeX Gyre font it is made of ("diasetTR qtmr upright"),
-// "encoding" each letter's PostScript name and its code in the twins, "map" each letter's
-// PostScript name and groff's name for its glyph. A twin holds the Vietnamese letters alone: it
-// adds no other glyph to the font it stands behind, and stays small enough for gropdf to take
-// quickly.
+// "encoding" the space's and each letter's PostScript name and its code in the twins, "map"
+// each letter's PostScript name and groff's name for its glyph. A twin holds the Vietnamese
+// letters and the space alone: it adds no other glyph to the font it stands behind (whose own
+// space troff sets), and stays small enough for gropdf to take quickly.
 #include "letters/letters.hpp"
 #include "render/twins.hpp"
 #include "utf8/utf8.hpp"
@@ -74,7 +74,12 @@ std::string groff_name(const Letter& letter) {
   return name;
 }
 
-// The codes of the letters in a twin, from past the space on.
+// The codes of the letters in a twin, from past the space on. The space keeps its own code, and
+// afmtodit lists it as a glyph of the twin, as groff lists it in its own fonts: gropdf sets a
+// word space as the space of a font beside it, sized by the description's space width, and in a
+// twin that held none it had no width (groff 1.24.1 ran words together, 1.22.4 lost a space of
+// a run of them).
+constexpr std::size_t SPACE_CODE = 32;
 constexpr std::size_t FIRST_CODE = 33;
 
 int print(std::string_view table) {
@@ -84,6 +89,7 @@ int print(std::string_view table) {
                   static_cast<int>(twin.afm.size()), twin.afm.data(),
                   twin.afm.ends_with('i') ? "italic" : "upright");
   } else if (table == "encoding" || table == "map") {
+    if (table == "encoding") std::printf("space %zu\n", SPACE_CODE);
     for (std::size_t i = 0; i < diaset::LETTER_COUNT; ++i) {
       const Letter& letter = diaset::LETTERS[i];
       const std::string value =

@@ -298,15 +298,16 @@ TEST(CompatibilityMode, SeesNothingOfThePrologue) {
   // The mode the document was read in comes back after the prologue.
   s.write("letters.utf8", letters + " END\n.if !\\n(.C .tm compatibility mode lost\n");
   for (const std::string device : {"ps", "pdf", "utf8"}) {
-    // groff 1.22's own macros for -Tpdf fail in compatibility mode.
-    if (s.run("groff -C -ww -T" + device + " -z </dev/null").err != "") continue;
+    // groff 1.22's own macros for -Tpdf fail in compatibility mode, whatever the document: the
+    // prologue adds no message to theirs (it had no hyphenation language to take exceptions).
+    const std::string own = s.run("groff -C -ww -T" + device + " -z </dev/null").err;
     for (const std::string& command : {std::string("$DIASET -u -g letters.utf8 | groff -C"),
                                        "groff -k -Kutf8 -C " + MACROS + " letters.utf8"}) {
       // groff 1.24 warns that the text's own \[ would not port to AT&T troff.
       const Outcome r =
           s.run(command + " -ww -T" + device + " -Z >page 2>said; s=$?; " +
                 "grep -v 'escaped .\\[. is not portable' said >&2; cat page; exit $s");
-      EXPECT_EQ(r.err, "") << command << " -T" << device;
+      EXPECT_EQ(r.err, own) << command << " -T" << device;
       EXPECT_EQ(r.status, 0) << command << " -T" << device;
       EXPECT_EQ(page_text(r.out), names + "END") << command << " -T" << device;
     }

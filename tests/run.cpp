@@ -38,9 +38,15 @@ void Scratch::write(const std::string& name, const std::string& bytes) const {
   std::ofstream(path(name), std::ios::binary) << bytes;
 }
 
+// groff finds fonts on -F's folders, then GROFF_FONT_PATH's, then its own: the user's folders
+// are none of the tests', and the build's stand-ins come before any designed twin installed in
+// groff's site-font folder, which it always searches; a test that prints with the build's twins
+// names them with -F.
 Outcome Scratch::run(const std::string& command) const {
   const std::string script = "cd " + quoted(dir_) + " && DIASET=" + quoted(program(DIASET_BINARY)) +
-                             " && export DIASET && (" + command + ") >.stdout 2>.stderr";
+                             " && GROFF_FONT_PATH=" + quoted(DIASET_STAND_INS) +
+                             " && export DIASET GROFF_FONT_PATH && (" + command +
+                             ") >.stdout 2>.stderr";
   const int wait_status = std::system(("/bin/sh -c " + quoted(script)).c_str());
   Outcome run{read_file(path(".stdout")), read_file(path(".stderr")), -1};
   if (WIFEXITED(wait_status))

@@ -19,7 +19,8 @@ public:
   const std::string& dir() const { return dir_; }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   void write(const std::string& name, const std::string& bytes) const;
-  // Runs a shell command in the folder, with $DIASET naming the binary.
+  // Runs a shell command in the folder, with $DIASET naming the binary, and groff's font path
+  // the build's own (see run.cpp).
   Outcome run(const std::string& command) const;
 
 private:

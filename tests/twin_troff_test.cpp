@@ -195,6 +195,57 @@ TEST_P(TwinsInPrint, TheExampleReadsAsItsOwnWordsInEveryFontWithEachTwinEmbedded
 INSTANTIATE_TEST_SUITE_P(Printings, TwinsInPrint, testing::ValuesIn(PRINTINGS),
                          [](const testing::TestParamInfo<Printing>& p) { return p.param.name; });
 
+// Several hundred lines of prose, filled and justified, through each way of printing it: every
+// word reads back from the PDF as written, none run together with the next (gropdf of groff
+// 1.24 sets a word space in the font of the letter after it, which may be a twin) and none
+// split. No line breaks at a hyphen, which pdftotext would join to the next line's word.
+const Printing PROSE_PRINTINGS[] = {
+    {"pdf", "$DIASET -u -g PROSE | groff -fFAMILY -F SITE -ww -Tpdf SETUP - >out.pdf"},
+    {"ps", "$DIASET -u -g PROSE | groff -fFAMILY -F SITE -ww -Tps SETUP - | ps2pdf - out.pdf"},
+    {"macro_file",
+     "groff -k -mdiaset -M " DIASET_TMAC_DIR " -fFAMILY -F SITE -ww -Tpdf SETUP PROSE >out.pdf"},
+};
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::istringstream in(text);
+  return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+// The words from the first that differs on, a few of them.
+std::string from_first_difference(const std::vector<std::string>& words,
+                                  const std::vector<std::string>& other) {
+  auto at = std::ranges::mismatch(words, other).in1;
+  std::string text;
+  for (int n = 0; at != words.end() && n < 6; ++at, ++n) text += *at + " ";
+  return text;
+}
+
+class ProseInPrint : public testing::TestWithParam<Printing> {};
+
+TEST_P(ProseInPrint, ReadsBackWordForWordNoneRunTogetherNorSplit) {
+  SKIP_WITHOUT_TWINS();
+  const std::string prose = SOURCE + "/tests/fixtures/prose.utf8";
+  const std::vector<std::string> written = words_of(read_file(prose));
+  ASSERT_GT(written.size(), 3'000u);
+  const Scratch s;
+  s.write("setup.tr", ".nh\n.cflags 0 - \\[hy]\n");
+  for (const char* family : {"T", "H", "P", "N"}) {
+    std::string command = with(with(GetParam().command, "PROSE", prose), "SETUP", "setup.tr");
+    command = with(with(command, "FAMILY", family), "SITE", SITE_FONT);
+    const Outcome r = s.run(command + " && pdftotext out.pdf -");
+    EXPECT_EQ(r.status, 0) << family;
+    EXPECT_EQ(r.err, "") << family;
+    const std::vector<std::string> read = words_of(r.out);
+    EXPECT_TRUE(read == written) << "in " << family << ", " << written.size() << " words written, "
+                                 << read.size() << " read; written \""
+                                 << from_first_difference(written, read) << "\", read \""
+                                 << from_first_difference(read, written) << "\"";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Printings, ProseInPrint, testing::ValuesIn(PROSE_PRINTINGS),
+                         [](const testing::TestParamInfo<Printing>& p) { return p.param.name; });
+
 TEST(Twins, SetExactlyTheLettersAFontLacksWithTheTwinsWidths) {
   SKIP_WITHOUT_TWINS();
   const Scratch s;
@@ -377,31 +428,24 @@ TEST(Twins, AddAtMost40KBEachToAPdf) {
 }
 
 TEST(Twins, ChangeNothingWhereGroffFindsNone) {
-  // Print without the twins on the font path, and terminals with them: the output is the same
-  // as with no twin declared, without a warning.
+  // Print without the twins on the font path (where the tests' font path has fonts of their
+  // names that hold no letter, standing in the way of any installed ones), and terminals with
+  // them: the output is the same as with no twin declared, without a warning.
   struct Formatting {
     const char* file;
     const char* formatter;
-    bool print;
   };
   const std::string terminal_fonts = DIASET_TWINS_BUILT ? " -F " + SITE_FONT : "";
   const Formatting formattings[] = {
-      {"examples/sample.viqr", "groff -ms -ww -Tps -Z", true},
-      {"examples/sample.viqr", "groff -ms -ww -Tpdf -Z", true},
-      {"examples/sample.viqr", "groff -ms -ww -Tutf8 FONTS", false},
-      {"examples/sample.viqr", "nroff -ms -ww -Tutf8", false},
-      {"tests/fixtures/viet.1.viqr", "groff -man -ww -Tutf8 FONTS", false},
-      {"tests/fixtures/viet.1.viqr", "mandoc -Tutf8", false},
+      {"examples/sample.viqr", "groff -ms -ww -Tps -Z"},
+      {"examples/sample.viqr", "groff -ms -ww -Tpdf -Z"},
+      {"examples/sample.viqr", "groff -ms -ww -Tutf8 FONTS"},
+      {"examples/sample.viqr", "nroff -ms -ww -Tutf8"},
+      {"tests/fixtures/viet.1.viqr", "groff -man -ww -Tutf8 FONTS"},
+      {"tests/fixtures/viet.1.viqr", "mandoc -Tutf8"},
   };
   const Scratch s;
-  const bool installed =
-      s.run("echo '.if F " + std::string(diaset::TWIN_PREFIX) + "TR .tm found' | troff -Tps -z")
-          .err == "found\n";
   for (const Formatting& f : formattings) {
-    if (f.print && installed) {
-      std::cerr << "groff finds twins installed: " << f.formatter << " is not compared\n";
-      continue;
-    }
     const std::string file = "'" + SOURCE + "/" + f.file + "' | ";
     const std::string formatter = with(f.formatter, "FONTS", terminal_fonts);
     const Outcome declared = s.run("$DIASET -g " + file + formatter);

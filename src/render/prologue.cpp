@@ -1,6 +1,7 @@
 #include "render/prologue.hpp"
 
 #include "hyphenation/exceptions.hpp"
+#include "render/capitals.hpp"
 #include "render/glyph.hpp"
 #include "render/twins.hpp"
 
@@ -9,6 +10,10 @@
 #include <string>
 
 namespace diaset {
+
+// The macros that give PDF bookmarks and document information their letters, kept in
+// src/render/bookmarks.tmac and embedded by the build.
+extern const std::string_view BOOKMARKS;
 
 namespace {
 
@@ -36,12 +41,24 @@ constexpr std::string_view CLOSING = R"(..
 .if \n(.x .do rr diaset-C
 )";
 
+// The prologue is one macro, which a nested macro's ".." would end: each macro it defines ends
+// with .diaset-end instead, an empty string that troff calls where a definition ends.
+constexpr std::string_view NESTING = ".ds diaset-end\n";
+constexpr std::string_view NESTING_END = ".rm diaset-end\n";
+
 // Vietnamese is written in syllables, never split at a line's end; but English patterns split
 // some syllables written without marks ("ngh-inh"). A word given as a hyphenation exception
 // without hyphens is never hyphenated: one for each such syllable keeps it whole, matched
-// whatever its case, and leaves the document's language and patterns to every other word.
+// whatever its case, and leaves the document's language and patterns to every other word. They
+// belong to the language in force, and there is none where groff 1.22 fails to load its start-up
+// files (-C -Tpdf): then there are none.
 constexpr std::string_view HYPHENATION =
     R"(.\" Syllables the hyphenation patterns would split, kept whole.
+.de diaset-exceptions diaset-end
+)";
+constexpr std::string_view HYPHENATION_END = R"(.diaset-end
+.if !'\n[.hla]'' .diaset-exceptions
+.rm diaset-exceptions
 )";
 
 // mandoc reads the macro with escapes off, and would take a comment line for a request named
@@ -53,10 +70,15 @@ std::string macro_body(std::string text) {
 }
 
 std::string make_prologue() {
-  std::string body(fallback_definitions());
+  std::string body(NESTING);
+  body += fallback_definitions();
   body += HYPHENATION;
   body += syllable_exceptions();
+  body += HYPHENATION_END;
   body += twin_declarations();
+  body += capital_definitions();
+  body += BOOKMARKS;
+  body += NESTING_END;
   return std::string(OPENING) + macro_body(body) + std::string(CLOSING);
 }
 
