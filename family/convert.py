@@ -10,13 +10,18 @@
 # text.enc, whose codes of ASCII the font keeps.
 #
 # Prints the letters of LETTERS the font lacks, in UTF-8, separated by spaces, and writes those
-# it holds, as groff's escapes, one a line, in OUT.held. Exits 3 where the font's licence forbids
-# embedding it, 2 on any other fault, with the reason on stderr.
+# it holds, as groff's escapes, one a line, in OUT.held, and to OUT.kerned how many kerning
+# pairs of the letters it added and how many of the font's own it eased (kerning.py, beside this
+# script). Exits 3 where the font's licence forbids embedding it, 2 on any other fault, with the
+# reason on stderr.
 import os
 import re
 import sys
 
 import fontforge
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import kerning  # noqa: E402 (found beside this script)
 
 RESTRICTED = 3
 FAULT = 2
@@ -215,6 +220,8 @@ def main(argv):
         if not os.path.isfile(out + made):
             fail(FAULT, "fontforge made no %s%s" % (out, made))
     ascii_metrics(out + ".afm")
+    with open(out + ".kerned", "w") as kerned:
+        kerned.write("%d %d\n" % kerning.complete(font, out + ".afm", letters))
     with open(out + ".held", "w") as held:
         held.writelines(groff_escape(chr(code)) + "\n" for code in letters if code in glyphs)
     sys.stdout.buffer.write((" ".join(chr(code) for code in missing) + "\n").encode("utf-8"))

@@ -35,6 +35,14 @@ fail() {
   exit 1
 }
 
+# The report's line of the kerning pairs the conversion added and eased for a font:
+# FONT COUNTS_FILE.
+kerned_line() {
+  read -r added eased <"$2" || fail "cannot read $2"
+  echo "$1: kerns $added pairs more, each Vietnamese letter as its bare letter, and eases \
+$eased of its own, where a mark would touch"
+}
+
 # The folder of the user's data, by the XDG Base Directory rules: XDG_DATA_HOME where it is an
 # absolute path (a relative one is ignored), else ~/.local/share; nothing without a HOME.
 data_home() {
@@ -189,10 +197,13 @@ fc-list -f '%{file}\t%{index}\t%{weight}\t%{slant}\t%{family[0]} %{style[0]}\n' 
 [ -s "$work/faces" ] ||
   fail "no installed font family is named '$family' (fc-list : family lists those installed)"
 
-# The conversion, run by fontforge.
+# The conversion, run by fontforge, and the kerning of the letters it adds.
 cat >"$work/convert.py" <<'CONVERT' || fail "cannot write to $work"
 @CONVERT@
 CONVERT
+cat >"$work/kerning.py" <<'KERNING' || fail "cannot write to $work"
+@KERNING@
+KERNING
 
 # fontforge writes its settings in the user's home on each run: it runs in one of its own.
 convert() {
@@ -338,6 +349,8 @@ draws them with: ${lacking% }: not made
     report="$report$font: $full: lacks $count Vietnamese letters, which diaset -g draws: $missing
 "
   fi
+  report="$report$(kerned_line "$font" "$work/$font.kerned")
+"
 done
 
 # A style that failed leaves the folder as it was, and the family made before of the name whole.

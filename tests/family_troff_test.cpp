@@ -1,6 +1,7 @@
 // diaset-font: the groff families it makes of installed font families, in print through each
 // way of printing, with the groff on the PATH. The families are made once for each groff, by
 // make-families.sh, before these tests run.
+#include "kerning.hpp"
 #include "letters/letters.hpp"
 #include "run.hpp"
 #include "utf8/utf8.hpp"
@@ -32,6 +33,7 @@ const Family DEJAVU_SERIF{"DejaVu Serif", "DS", "fonts-dejavu-core"};
 const Family EB_GARAMOND{"EB Garamond", "EG", "fonts-ebgaramond"};
 const Family DEJAVU_SANS_MONO{"DejaVu Sans Mono", "DM", "fonts-dejavu-core"};
 const Family TERMES{"TeX Gyre Termes", "GT", "tex-gyre"};
+const Family PAGELLA{"TeX Gyre Pagella", "GP", "tex-gyre"};
 
 const char* const STYLES[] = {"R", "B", "I", "BI"};
 
@@ -261,7 +263,7 @@ TEST_P(FamilyReport, NamesTheFaceOfEachStyleAndTheVietnameseLettersItLacks) {
 
 INSTANTIATE_TEST_SUITE_P(Families, FamilyReport,
                          testing::Values(NOTO_SERIF, DEJAVU_SERIF, EB_GARAMOND, DEJAVU_SANS_MONO,
-                                         TERMES),
+                                         TERMES, PAGELLA),
                          [](const testing::TestParamInfo<Family>& p) { return p.param.name; });
 
 TEST(FamilyStyles, AStyleTheFamilyHasNotOrWhoseLettersCannotBeDrawnIsSaidAndNotMade) {
@@ -359,7 +361,7 @@ std::vector<Pair> gyre_pairs(const std::string& afm) {
   return pairs;
 }
 
-TEST(FamilyKerning, AVietnameseLetterAfterVTOrYIsKernedAsTheFontsOwnMetricsSay) {
+TEST(FamilyKerning, AVietnameseLetterAfterVTOrYIsKernedAsTheFontsOwnMetricsSayOrEased) {
   SKIP_WITHOUT(TERMES);
   const std::vector<Pair> pairs = gyre_pairs(std::string(DIASET_TEX_GYRE_AFM) + "/qtmr.afm");
   if (pairs.empty()) GTEST_SKIP() << "TeX Gyre Termes' metrics (qtmr.afm) not found";
@@ -376,15 +378,53 @@ TEST(FamilyKerning, AVietnameseLetterAfterVTOrYIsKernedAsTheFontsOwnMetricsSay) 
   ASSERT_EQ(r.status, 0) << r.err;
   std::istringstream measured(r.err);
   std::map<std::string, int> kerns;
+  std::size_t eased = 0;
   for (const Pair& p : pairs) {
-    std::string kern;
-    ASSERT_TRUE(std::getline(measured, kern)) << r.err;
-    EXPECT_EQ(kern, std::to_string(p.kern * 10)) << p.first << p.letter;
-    kerns[p.first + p.letter] = p.kern;
+    int kern = 0;
+    ASSERT_TRUE(measured >> kern) << r.err;
+    kern /= 10;
+    // The font's own kern, or less where the letter's marks would touch the capital.
+    EXPECT_GE(kern, p.kern) << p.first << p.letter;
+    eased += kern != p.kern;
+    kerns[p.first + p.letter] = kern;
   }
+  EXPECT_LT(eased * 10, pairs.size()) << eased << " of " << pairs.size() << " pairs eased";
   // V before e, and before ê and ệ, as the font has them (-85, -45, -45).
   for (const char32_t code : {U'e', char32_t(0x00EA), char32_t(0x1EC7)})
     EXPECT_LT(kerns["V" + utf8(code)], 0) << "V" << utf8(code) << " has no kerning pair";
+}
+
+// A family whose font kerns only some of its accented letters, which the kerning of the others
+// was not tuned on: each letter after V, T, Y, W, P, F, K, A, L or r is kerned about as its bare
+// letter is, and none so close that its marks touch the letter before it.
+TEST(FamilyKerning, EachVietnameseLetterIsKernedAsItsBareLetterWithoutTouchingTheOneBefore) {
+  SKIP_WITHOUT(PAGELLA);
+  for (const char* style : STYLES) {
+    const std::string font = std::string(PAGELLA.name) + style;
+    ASSERT_TRUE(made(PAGELLA, style)) << report(PAGELLA);
+    // Pagella's own table kerns fewer than half of these pairs (no V-ẵ, P-À or T-ư).
+    std::smatch m;
+    const std::string text = report(PAGELLA);
+    ASSERT_TRUE(std::regex_search(text, m,
+                                  std::regex(font + ": kerns (\\d+) pairs more, each "
+                                                    "Vietnamese letter as its bare letter, and "
+                                                    "eases \\d+ of its own, where a mark would "
+                                                    "touch\n")))
+        << text;
+    EXPECT_GT(std::stol(m[1].str()), 1000) << font;
+    const Scratch s;
+    const std::vector<LetterPair> pairs =
+        letter_pairs(s, "true", "troff -ww -Tps -z -F " + fonts(), font);
+    ASSERT_FALSE(pairs.empty()) << font;
+    const Shortfall shortfall = kerned_less_than_bare(pairs);
+    EXPECT_GT(shortfall.counted, 300u) << font;
+    EXPECT_LE(shortfall.loose.size() * 20, shortfall.counted)
+        << font << ": kerned less than two fifths of the bare letter: "
+        << testing::PrintToString(shortfall.loose);
+    EXPECT_EQ(touching_pairs(s, pairs, "true", "groff -Tps -F " + fonts(), font),
+              std::vector<std::string>())
+        << font;
+  }
 }
 
 // What diaset-font runs as: with the designed twins on the font path, as make-families.sh runs

@@ -22,4 +22,5 @@ DejaVu Serif:DS
 EB Garamond:EG
 DejaVu Sans Mono:DM
 TeX Gyre Termes:GT
+TeX Gyre Pagella:GP
 FAMILIES
