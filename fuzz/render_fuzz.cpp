@@ -105,7 +105,19 @@ std::string strip_marks(std::string_view out) {
   return text;
 }
 
-// Puts each letter's base back for its glyph name.
+// The UTF-8 of a code point.
+std::string utf8_of(char32_t code) {
+  if (code < 0x80) return std::string(1, static_cast<char>(code));
+  const std::size_t length = code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+  std::string bytes(length, '\0');
+  for (std::size_t k = length - 1; k > 0; --k, code >>= 6)
+    bytes[k] = static_cast<char>(0x80 | (code & 0x3F));
+  bytes[0] = static_cast<char>((0xF00 >> length) | code); // 0xC0, 0xE0 or 0xF0 and the rest
+  return bytes;
+}
+
+// Puts each letter's base back for its glyph name, and the character for the name of any other
+// (-g names a character outside ASCII in VIQR as -u -g does).
 std::string strip_glyph_names(std::string_view out) {
   std::string text;
   for (std::size_t i = 0; i < out.size();) {
@@ -118,9 +130,17 @@ std::string strip_glyph_names(std::string_view out) {
            out.substr(i, sizeof(diaset::GlyphName)) !=
                std::string_view(diaset::GLYPH_NAMES[letter].data(), sizeof(diaset::GlyphName)))
       ++letter;
-    if (letter == diaset::LETTER_COUNT) fail("a glyph name that is no letter's");
-    text += diaset::LETTERS[letter].base;
-    i += sizeof(diaset::GlyphName);
+    if (letter < diaset::LETTER_COUNT) {
+      text += diaset::LETTERS[letter].base;
+      i += sizeof(diaset::GlyphName);
+      continue;
+    }
+    const std::size_t end = out.find(']', i);
+    if (end == std::string_view::npos || end < i + 7 || end > i + 9)
+      fail("a glyph name that is no character's");
+    text += utf8_of(static_cast<char32_t>(
+        std::stoul(std::string(out.substr(i + 3, end - i - 3)), nullptr, 16)));
+    i = end + 1;
   }
   return text;
 }
@@ -180,17 +200,6 @@ bool is_utf8(std::string_view text) {
     i += length;
   }
   return true;
-}
-
-// The UTF-8 of a code point.
-std::string utf8_of(char32_t code) {
-  if (code < 0x80) return std::string(1, static_cast<char>(code));
-  const std::size_t length = code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-  std::string bytes(length, '\0');
-  for (std::size_t k = length - 1; k > 0; --k, code >>= 6)
-    bytes[k] = static_cast<char>(0x80 | (code & 0x3F));
-  bytes[0] = static_cast<char>((0xF00 >> length) | code); // 0xC0, 0xE0 or 0xF0 and the rest
-  return bytes;
 }
 
 // -u -g output turned back into UTF-8: each \[uXXXX], and the escapes written for the no-break
@@ -332,7 +341,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (input.find('\\') == std::string_view::npos) {
     if (without_consumables(strip_marks(drawn)) != without_consumables(input))
       fail("the input's bytes do not come through in order");
-    if (without_consumables(strip_glyph_names(named)) != without_consumables(input))
+    // A letter in UTF-8 is named as the letter, and a byte-order mark that starts the input is
+    // dropped.
+    const std::string_view unmarked = input.substr(input.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+    if (without_consumables(skeleton(strip_glyph_names(named))) !=
+        without_consumables(skeleton(unmarked)))
       fail("the input's bytes do not come through in order between glyph names");
   }
   check_conversions(input);
