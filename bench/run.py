@@ -69,8 +69,14 @@ def main():
         commands[f"cat {mode} out"] = f"cat '{output}' | {reader}"
         if args.against:
             other = os.path.join(args.against, "diaset")
-            if subprocess.run(f"'{other}' {options} '{given}' | cmp -s - '{output}'",
-                              shell=True).returncode != 0:
+            # With glyph names each build writes its own definitions first (--macros): the text
+            # after them must be the same.
+            skip = {build: len(subprocess.run([build, "--macros"], capture_output=True,
+                                              check=True).stdout) if "-g" in options else 0
+                    for build in (diaset, other)}
+            if subprocess.run(f"cmp -s <('{other}' {options} '{given}' | tail -c +{skip[other] + 1}) "
+                              f"<(tail -c +{skip[diaset] + 1} '{output}')", shell=True,
+                              executable="/bin/bash").returncode != 0:
                 sys.exit(f"the other build's {mode} output differs")
             commands[f"against {mode}"] = f"'{other}' {options} '{given}' | {reader}"
             commands[f"against {mode} -q"] = f"'{other}' -q {options} '{given}' | {reader}"

@@ -831,7 +831,7 @@ void finish_warnings() {
   file.started = file.checks_utf8 = false;
   std::string out;
   const bool utf8_read_as_viqr = !file.utf8 && file.utf8_letters;
-  if (utf8_read_as_viqr) write_warning(out, file.utf8_line, file.utf8_text.c_str());
+  if (utf8_read_as_viqr) write_warning(out, file.utf8_line, file.utf8_text);
   if (file.utf8 && file.viqr_word && !file.utf8_letters)
     write_warning(out, file.viqr.line, file.viqr.text);
   // In the order of the file, as the kinds are found apart; those of bytes that are not UTF-8,
