@@ -214,6 +214,8 @@ TEST(LineMarkers, FollowAFileThatEndsInAnEscapeAsItsTextWould) {
       "hello \\h'1",
       "hello \\v'1\n",
       "hello \\N'65",
+      "hello \\S'10",
+      "hello \\O[1",
       "hello \\s(1",
       "hello \\s+",
       "hello \\h'\\w'ab'",
