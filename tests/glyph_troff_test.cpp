@@ -47,7 +47,7 @@ TEST(GlyphNames, AManPageReadsAsUtf8InGroffAndMandoc) {
 
 TEST(GlyphNames, TheExamplePrintsWithoutAWarning) {
   const Scratch s;
-  const std::string example = "'" + SOURCE + "/examples/sample.viqr'";
+  const std::string example = shell_word(SOURCE + "/examples/sample.viqr");
   for (const std::string device : {"pdf", "ps"}) {
     const Outcome r = s.run("$DIASET -g " + example + " | groff -ms -ww -T" + device + " | wc -c");
     EXPECT_EQ(r.err, "") << device;
