@@ -164,7 +164,7 @@ namespace {
 void letter_with_marks(LetterBytes& r, int vowel, int modifier, int tone) {
   for (;;) {
     const int lead = peek_byte();
-    if (lead != 0xCC && lead != 0xCD) break;
+    if (!LETTER_LEADS.mark.holds(lead)) break;
     take_byte();
     const char mark = combining_mark(lead, peek_byte());
     if (mark == 0) {
@@ -207,8 +207,9 @@ enum Start : unsigned char { Other, Vowel, Lead };
 constexpr std::array<Start, 256> starts(bool every_character) {
   std::array<Start, 256> start{};
   for (const char c : VOWELS) start[static_cast<unsigned char>(c)] = Vowel;
-  for (const int lead : {0xC3, 0xC4, 0xC5, 0xC6, 0xE1})
+  for (int lead = LETTER_LEADS.two.first; lead <= LETTER_LEADS.two.last; ++lead)
     start[static_cast<std::size_t>(lead)] = Lead;
+  start[static_cast<std::size_t>(LETTER_LEADS.three.first)] = Lead;
   for (std::size_t byte = 0x80; byte < 0x100 && every_character; ++byte) start[byte] = Lead;
   return start;
 }
@@ -242,7 +243,12 @@ constexpr std::size_t AHEAD = 16; // bytes past a window's last that its map loo
 LetterChunk letter_chunks[WINDOW / CHUNK];
 
 bool is_continuation(int byte) { return (byte & 0xC0) == 0x80; }
-bool is_mark_lead(int byte) { return (byte | 1) == 0xCD; }
+bool is_mark_lead(int byte) { return (byte | 1) == LETTER_LEADS.mark.last; }
+
+// A two-byte letter's key holds its lead's place in their run as the lead's low two bits plus
+// one, as the kernels make it.
+static_assert((LETTER_LEADS.two.first + 1) % 4 == 0 &&
+              LETTER_LEADS.two.last - LETTER_LEADS.two.first < 4);
 
 // The map of a chunk's first bytes, one at a time, as the kernels make it of whole chunks.
 void map_letter_bytes(const unsigned char* from, std::size_t bytes, LetterChunk& m) {
@@ -250,8 +256,9 @@ void map_letter_bytes(const unsigned char* from, std::size_t bytes, LetterChunk&
   for (std::size_t b = 0; b < bytes; ++b) {
     const unsigned char* const at = from + b;
     m.requests |= std::uint64_t{may_name_file_at(at)} << b;
-    const bool two = at[0] >= 0xC3 && at[0] <= 0xC6 && is_continuation(at[1]);
-    const bool three = at[0] == 0xE1 && (at[1] | 1) == 0xBB && is_continuation(at[2]);
+    const bool two = LETTER_LEADS.two.holds(at[0]) && is_continuation(at[1]);
+    const bool three = at[0] == LETTER_LEADS.three.first &&
+                       (at[1] | 1) == LETTER_LEADS.three_second.last && is_continuation(at[2]);
     const bool marked = (two && is_mark_lead(at[2])) || (three && is_mark_lead(at[3])) ||
                         (START[at[0]] == Vowel && is_mark_lead(at[1]));
     m.keyed |= std::uint64_t{(two || three) && !marked} << b;
