@@ -2,6 +2,8 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# ctest's own options for make test: CTEST_FLAGS='-L unit' runs the quick set alone.
+CTEST_FLAGS ?=
 
 .PHONY: all configure build demo test bench package clean
 
@@ -26,7 +28,7 @@ demo: configure
 	@echo "diaset: rendered examples/sample.viqr to out/sample.pdf"
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
 package: build
 	cd $(BUILD) && cpack

@@ -7,10 +7,16 @@ side in one run, on generated Vietnamese text.
 """
 import argparse
 import os
+import shlex
 import statistics
 import subprocess
 import sys
 import time
+
+
+def q(path):
+    """The path as one word of the shell's, whatever its folder's name holds."""
+    return shlex.quote(path)
 
 
 def run_timed(command):
@@ -54,7 +60,7 @@ def main():
     source = generate(args.build, data, args.size_mb, f"in-{args.size_mb:g}.viqr")
     expected = os.path.join(data, "baseline.tr")
 
-    subprocess.run(f"'{baseline}' '{source}' > '{expected}'", shell=True, check=True)
+    subprocess.run(f"{q(baseline)} {q(source)} > {q(expected)}", shell=True, check=True)
     # Each mode: its input, its options, and where its output is kept for cat to copy.
     utf8 = generate(args.build, data, args.size_mb, f"in-{args.size_mb:g}.utf8", "utf8")
     modes = {"default": (source, ""), "-g": (source, "-g"), "-u": (utf8, "-u"),
@@ -63,10 +69,10 @@ def main():
     commands = {}
     for mode, (given, options) in modes.items():
         output = os.path.join(data, f"out{options.replace(' ', '')}.tr")
-        subprocess.run(f"'{diaset}' {options} '{given}' > '{output}'", shell=True, check=True)
-        commands[f"diaset {mode}"] = f"'{diaset}' {options} '{given}' | {reader}"
-        commands[f"diaset {mode} -q"] = f"'{diaset}' -q {options} '{given}' | {reader}"
-        commands[f"cat {mode} out"] = f"cat '{output}' | {reader}"
+        subprocess.run(f"{q(diaset)} {options} {q(given)} > {q(output)}", shell=True, check=True)
+        commands[f"diaset {mode}"] = f"{q(diaset)} {options} {q(given)} | {reader}"
+        commands[f"diaset {mode} -q"] = f"{q(diaset)} -q {options} {q(given)} | {reader}"
+        commands[f"cat {mode} out"] = f"cat {q(output)} | {reader}"
         if args.against:
             other = os.path.join(args.against, "diaset")
             # With glyph names each build writes its own definitions first (--macros): the text
@@ -74,16 +80,16 @@ def main():
             skip = {build: len(subprocess.run([build, "--macros"], capture_output=True,
                                               check=True).stdout) if "-g" in options else 0
                     for build in (diaset, other)}
-            if subprocess.run(f"cmp -s <('{other}' {options} '{given}' | tail -c +{skip[other] + 1}) "
-                              f"<(tail -c +{skip[diaset] + 1} '{output}')", shell=True,
+            if subprocess.run(f"cmp -s <({q(other)} {options} {q(given)} | tail -c +{skip[other] + 1}) "
+                              f"<(tail -c +{skip[diaset] + 1} {q(output)})", shell=True,
                               executable="/bin/bash").returncode != 0:
                 sys.exit(f"the other build's {mode} output differs")
-            commands[f"against {mode}"] = f"'{other}' {options} '{given}' | {reader}"
-            commands[f"against {mode} -q"] = f"'{other}' -q {options} '{given}' | {reader}"
+            commands[f"against {mode}"] = f"{q(other)} {options} {q(given)} | {reader}"
+            commands[f"against {mode} -q"] = f"{q(other)} -q {options} {q(given)} | {reader}"
     if subprocess.run(["cmp", "-s", os.path.join(data, "out.tr"), expected]).returncode != 0:
         sys.exit("diaset's output differs from the baseline's")
     if not args.no_baseline:
-        commands["baseline"] = f"'{baseline}' '{source}' | {reader}"
+        commands["baseline"] = f"{q(baseline)} {q(source)} | {reader}"
 
     times = {name: [] for name in commands}
     for _ in range(args.runs):

@@ -279,7 +279,7 @@ TEST(Command, WritesWhatTheStraightforwardFilterWrites) {
   const Scratch s;
   s.write("every.viqr", text);
   const Outcome r = s.run("$DIASET every.viqr");
-  const Outcome expected = s.run(program("'" DIASET_BASELINE "'") + " every.viqr");
+  const Outcome expected = s.run(program(DIASET_BASELINE) + " every.viqr");
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.out == expected.out) << "the outputs differ";
 }

@@ -220,11 +220,13 @@ std::string groff_sets_the_same(const std::string& options) {
 // converts to the UTF-8 twin byte for byte and back to itself with its escapes made minimal (as
 // -V writes it), and either way -g sets the same text.
 TEST(Convert, RealTextRoundTrips) {
-  const std::string corpus = std::string(DIASET_SOURCE_DIR) + "/../shared/corpus/messages.";
-  if (read_file(corpus + "viqr").empty()) GTEST_SKIP() << "no corpus beside the tree";
+  const std::string shared = shared_folder();
+  NEED_SHARED_FOLDER(shared);
+  const std::string corpus = shared + "/corpus/messages.";
   const Scratch s;
   const Outcome r =
-      s.run("mkdir a b && cp '" + corpus + "viqr' a/x && cp '" + corpus + "utf8' a/y && " +
+      s.run("mkdir a b && cp " + shell_word(corpus + "viqr") + " a/x && cp " +
+            shell_word(corpus + "utf8") + " a/y && " +
             "$DIASET -q -U a/x >b/x && cmp b/x a/y && $DIASET -q -V a/x >x.min && "
             "$DIASET -q -u -V b/x | cmp - x.min && $DIASET -q -V x.min | cmp - x.min && "
             "$DIASET -q -u -V a/y >b/y && $DIASET -q -U b/y | cmp - a/y && "

@@ -19,9 +19,9 @@ namespace {
 
 const std::string SOURCE = DIASET_SOURCE_DIR;
 const std::string FIXTURES = SOURCE + "/tests/fixtures/";
-const std::string MACROS = "-M '" DIASET_TMAC_DIR "' -mdiaset";
+const std::string MACROS = "-M " + shell_word(DIASET_TMAC_DIR) + " -mdiaset";
 // Vietnamese as the language of the macro package, loaded after it (see language_troff_test).
-const std::string LANGUAGE = "-M '" DIASET_TMAC_DIR "' -mvi";
+const std::string LANGUAGE = "-M " + shell_word(DIASET_TMAC_DIR) + " -mvi";
 
 // mandoc's messages without the place it gives them: it reads no .lf, so it counts the
 // prologue's lines too.
@@ -34,12 +34,6 @@ std::string without_places(const std::string& messages) {
   return bare;
 }
 
-std::string quoted(const std::string& word) {
-  std::string q = "'";
-  q += std::regex_replace(word, std::regex("'"), "'\\''");
-  return q += "'";
-}
-
 TEST(ManPages, ReadAsTheirUtf8TwinsInMandocAndGroff) {
   struct Page {
     std::string fixture, package;
@@ -47,8 +41,8 @@ TEST(ManPages, ReadAsTheirUtf8TwinsInMandocAndGroff) {
   const Page pages[] = {{"viet.1", "-man"}, {"viet.mdoc", "-mdoc"}};
   const Scratch s;
   for (const Page& page : pages) {
-    const std::string utf8 = quoted(FIXTURES + page.fixture + ".utf8");
-    const std::string viqr = quoted(FIXTURES + page.fixture + ".viqr");
+    const std::string utf8 = shell_word(FIXTURES + page.fixture + ".utf8");
+    const std::string viqr = shell_word(FIXTURES + page.fixture + ".viqr");
     // The page again after a byte-order mark, which is dropped.
     s.run("printf '\\357\\273\\277' | cat - " + utf8 + " >marked");
     // Each formatter, and how it reads the UTF-8 page itself.
@@ -127,7 +121,7 @@ TEST(LineMarkers, NameTheFileAndLineOfTroffsWarnings) {
   for (const File& f : files) {
     s.write(f.name, f.text);
     names += ' ';
-    names += quoted(f.name);
+    names += shell_word(f.name);
   }
   const Outcome r = s.run("$DIASET -g" + names + " | groff -ww -Tutf8 -P-cbou");
   EXPECT_EQ(r.status, 0);
@@ -220,6 +214,8 @@ TEST(LineMarkers, FollowAFileThatEndsInAnEscapeAsItsTextWould) {
       "hello \\h'1",
       "hello \\v'1\n",
       "hello \\N'65",
+      "hello \\S'10",
+      "hello \\O[1",
       "hello \\s(1",
       "hello \\s+",
       "hello \\h'\\w'ab'",
@@ -319,8 +315,8 @@ TEST(Hyphenation, SplitsNoSyllable) {
   // that the text would be hyphenated so.
   const Scratch s;
   const std::regex split("[[:alpha:]](-|\xe2\x80\x90)\n");
-  const std::string viqr = "'" + FIXTURES + "syllables.viqr'";
-  const std::string utf8 = "'" + FIXTURES + "syllables.utf8'";
+  const std::string viqr = shell_word(FIXTURES + "syllables.viqr");
+  const std::string utf8 = shell_word(FIXTURES + "syllables.utf8");
   const std::string narrow = " -rLL=20n -Tutf8 -P-cbou";
   for (const std::string package : {"-ms", "-man", "-mdoc"}) {
     const Outcome alone = s.run("groff -k -Kutf8 " + package + narrow + " " + utf8);

@@ -18,9 +18,10 @@
 
 namespace {
 
-const std::string FONT = DIASET_FONT;
-const std::string SITE_FONT = DIASET_SITE_FONT;
-const std::string TMAC = DIASET_TMAC_DIR;
+// The build's programs and folders, as the shell reads them.
+const std::string FONT = shell_word(DIASET_FONT);
+const std::string SITE_FONT = shell_word(DIASET_SITE_FONT);
+const std::string MACRO_DIR = shell_word(DIASET_TMAC_DIR);
 
 struct Family {
   const char* family;
@@ -49,6 +50,8 @@ const std::string& families() {
 }
 
 std::string fonts() { return families() + "/fonts"; }
+// The same, as the shell reads it.
+std::string fonts_word() { return shell_word(fonts()); }
 
 std::string report(const Family& f) { return read_file(families() + "/" + f.name + ".report"); }
 
@@ -153,7 +156,7 @@ const Printing PRINTINGS[] = {
     {"pdf", "$DIASET -u -g letters.utf8 | groff -ww -F FONTS -F SITE -fFAMILY -Tpdf >out.pdf"},
     {"ps", "$DIASET -u -g letters.utf8 | groff -ww -F FONTS -F SITE -fFAMILY -Tps >out.ps && "
            "ps2pdf out.ps out.pdf"},
-    {"macro_file", "echo '.fam FAMILY' >family.tr && groff -ww -k -mdiaset -M " DIASET_TMAC_DIR
+    {"macro_file", "echo '.fam FAMILY' >family.tr && groff -ww -k -mdiaset -M MACROS"
                    " -F FONTS -F SITE -Tpdf family.tr letters.utf8 >out.pdf"},
 };
 
@@ -173,8 +176,8 @@ TEST_P(FamilyInPrint, EveryLetterOfEveryStyleReadsBackFromTheEmbeddedFontsWithNo
   std::vector<std::string> expected;
   s.write("letters.utf8", letters_document(f, expected));
   ASSERT_GT(expected.size(), 2 * letter_lines().size()) << report(f);
-  std::string command = with(GetParam().printing.command, "FONTS", fonts());
-  command = with(with(command, "SITE", SITE_FONT), "FAMILY", f.name);
+  std::string command = with(GetParam().printing.command, "FONTS", fonts_word());
+  command = with(with(with(command, "SITE", SITE_FONT), "FAMILY", f.name), "MACROS", MACRO_DIR);
   const Outcome r =
       s.run(command + " && pdffonts out.pdf >fonts && pdftotext out.pdf - && wc -c <out.pdf >size");
   EXPECT_EQ(r.status, 0) << command;
@@ -309,7 +312,8 @@ TEST(FamilyStyles, TheLettersAFontLacksAreDrawn) {
       document += letter + "\n";
     const Scratch s;
     s.write("lacking.utf8", document);
-    const Outcome r = s.run("$DIASET -u -g lacking.utf8 | groff -ww -F " + fonts() + " -Tps -Z");
+    const Outcome r =
+        s.run("$DIASET -u -g lacking.utf8 | groff -ww -F " + fonts_word() + " -Tps -Z");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "") << font;
     const std::vector<std::string> set = set_lines(r.out);
@@ -374,7 +378,7 @@ TEST(FamilyKerning, AVietnameseLetterAfterVTOrYIsKernedAsTheFontsOwnMetricsSayOr
               "'\n.tm \\nk\n";
   const Scratch s;
   s.write("kerns.tr", script);
-  const Outcome r = s.run("troff -ww -Tps -F " + fonts() + " -z kerns.tr");
+  const Outcome r = s.run("troff -ww -Tps -F " + fonts_word() + " -z kerns.tr");
   ASSERT_EQ(r.status, 0) << r.err;
   std::istringstream measured(r.err);
   std::map<std::string, int> kerns;
@@ -414,14 +418,14 @@ TEST(FamilyKerning, EachVietnameseLetterIsKernedAsItsBareLetterWithoutTouchingTh
     EXPECT_GT(std::stol(m[1].str()), 1000) << font;
     const Scratch s;
     const std::vector<LetterPair> pairs =
-        letter_pairs(s, "true", "troff -ww -Tps -z -F " + fonts(), font);
+        letter_pairs(s, "true", "troff -ww -Tps -z -F " + fonts_word(), font);
     ASSERT_FALSE(pairs.empty()) << font;
     const Shortfall shortfall = kerned_less_than_bare(pairs);
     EXPECT_GT(shortfall.counted, 300u) << font;
     EXPECT_LE(shortfall.loose.size() * 20, shortfall.counted)
         << font << ": kerned less than two fifths of the bare letter: "
         << testing::PrintToString(shortfall.loose);
-    EXPECT_EQ(touching_pairs(s, pairs, "true", "groff -Tps -F " + fonts(), font),
+    EXPECT_EQ(touching_pairs(s, pairs, "true", "groff -Tps -F " + fonts_word(), font),
               std::vector<std::string>())
         << font;
   }
@@ -430,7 +434,7 @@ TEST(FamilyKerning, EachVietnameseLetterIsKernedAsItsBareLetterWithoutTouchingTh
 // What diaset-font runs as: with the designed twins on the font path, as make-families.sh runs
 // it.
 std::string diaset_font(const std::string& arguments) {
-  return "GROFF_FONT_PATH='" + SITE_FONT + "' '" + FONT + "' " + arguments;
+  return "GROFF_FONT_PATH=" + SITE_FONT + " " + FONT + " " + arguments;
 }
 
 // A name no family is installed by, one that groff's own fonts start with and one whose fonts
@@ -515,8 +519,8 @@ std::string box_family(const Scratch& s, const std::string& family, const std::s
   s.write(folder + ".conf", "<fontconfig><dir>" + s.path(folder) + "</dir><cachedir>" +
                                 s.path(folder + ".cache") + "</cachedir></fontconfig>\n");
   const Outcome r =
-      s.run("fontforge -lang=py -script '" + std::string(DIASET_SOURCE_DIR) +
-            "/tests/make-font.py' " + folder + " '" + family + "' " + codes + " " + faces);
+      s.run("fontforge -lang=py -script " + shell_word(DIASET_SOURCE_DIR "/tests/make-font.py") +
+            " " + folder + " '" + family + "' " + codes + " " + faces);
   EXPECT_EQ(r.status, 0) << r.err;
   return "FONTCONFIG_FILE=$PWD/" + folder + ".conf";
 }
@@ -531,7 +535,7 @@ TEST(FamilyRefusals, AFontWhoseLicenceForbidsEmbeddingItIsSaidAndNotMade) {
   const Scratch s;
   SKIP_WITHOUT_FONTFORGE(s);
   const std::string fonts = box_family(s, "RestrictedTest", "Regular:restricted");
-  const Outcome r = s.run(fonts + " '" + FONT + "' -d out RestrictedTest RT");
+  const Outcome r = s.run(fonts + " " + FONT + " -d out RestrictedTest RT");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("RTR: RestrictedTest Regular: its licence forbids embedding it (fsType "
                        "0x0002): not made\n"),
@@ -567,7 +571,7 @@ TEST(FamilyRefusals, ANameWhoseFontsAreAnotherFamilysInTheFolderIsRefused) {
     EXPECT_EQ(r.err, refusal.message);
   }
   EXPECT_EQ(snapshot(s, "q qb"), before);
-  const Outcome again = s.run(fonts + " GROFF_FONT_PATH=$PWD/q/ '" + FONT + "' -d q 'Box Test' Q");
+  const Outcome again = s.run(fonts + " GROFF_FONT_PATH=$PWD/q/ " + FONT + " -d q 'Box Test' Q");
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_NE(again.out.find("Made QR QB QI QBI in q."), std::string::npos) << again.out;
 }
@@ -588,12 +592,12 @@ TEST(FamilyRefusals, AFontGroffCannotUseIsAnErrorThatWritesNothing) {
     SKIP_WITHOUT_FONTFORGE(s);
     if (c.made_before) {
       const std::string whole = box_family(s, "Box Test", "Regular Bold", "whole");
-      ASSERT_EQ(s.run(whole + " '" + FONT + "' -d out 'Box Test' BX").status, 0);
+      ASSERT_EQ(s.run(whole + " " + FONT + " -d out 'Box Test' BX").status, 0);
     }
     const std::string before = snapshot(s, "out");
     const std::string fonts = box_family(s, "Box Test", c.faces);
     const Outcome r =
-        s.run("mkdir tmp && " + fonts + " TMPDIR=$PWD/tmp '" + FONT + "' -d out 'Box Test' BX");
+        s.run("mkdir tmp && " + fonts + " TMPDIR=$PWD/tmp " + FONT + " -d out 'Box Test' BX");
     EXPECT_EQ(r.status, 1) << c.faces;
     const std::string line = report_line_in(r.out, c.failed);
     EXPECT_TRUE(line.starts_with(std::string(c.failed) + ": Box Test ")) << r.out;
@@ -613,7 +617,7 @@ TEST(FamilyNames, ANonAsciiFamilyNameIsWrittenAsGroffsEscapes) {
   const Scratch s;
   SKIP_WITHOUT_FONTFORGE(s);
   const std::string fonts = box_family(s, "Phông Việt", "Regular");
-  const Outcome r = s.run(fonts + " '" + FONT + "' -d out 'Phông Việt' PV");
+  const Outcome r = s.run(fonts + " " + FONT + " -d out 'Phông Việt' PV");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(s.run("LC_ALL=C grep -l '[^ -~\t]' out/devps/PVR out/devpdf/PVR out/*/download").out,
             "");
@@ -641,8 +645,8 @@ TEST(FamilySettings, TheUsersHomeAndSettingsAreLeftAsTheyWere) {
     const Scratch s;
     SKIP_WITHOUT_FONTFORGE(s);
     const std::string fonts = box_family(s, "Box Test", "Regular");
-    const Outcome r = s.run("mkdir home config && " + fonts + " " + c.environment + " '" + FONT +
-                            "' -d out 'Box Test' BX");
+    const Outcome r = s.run("mkdir home config && " + fonts + " " + c.environment + " " + FONT +
+                            " -d out 'Box Test' BX");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(s.run(std::string("find ") + c.untouched + " -mindepth 1").out, "") << c.environment;
   }
@@ -654,8 +658,8 @@ TEST(FamilyRun, AReaderThatGoesAwayLeavesTheFamilyWholeAndNoScratchFile) {
   const Scratch s;
   SKIP_WITHOUT_FONTFORGE(s);
   const std::string fonts = box_family(s, "Box Test", "Regular Bold");
-  const Outcome r = s.run("mkdir tmp && " + fonts + " TMPDIR=$PWD/tmp '" + FONT +
-                          "' -d out 'Box Test' BX | head -n 1");
+  const Outcome r = s.run("mkdir tmp && " + fonts + " TMPDIR=$PWD/tmp " + FONT +
+                          " -d out 'Box Test' BX | head -n 1");
   EXPECT_EQ(r.out, "BXR: Box Test Regular: every Vietnamese letter\n");
   EXPECT_EQ(s.run("LC_ALL=C ls out/devps").out,
             "BXB\nBXB.enc\nBXB.pfa\nBXR\nBXR.enc\nBXR.pfa\ndownload\n");

@@ -24,7 +24,7 @@ void expect_reads_as(const std::string& viqr, const std::string& utf8,
   ASSERT_GT(expected.size(), 20u);
   const Scratch s;
   for (const std::string& formatter : formatters) {
-    const Outcome r = s.run("$DIASET -g '" + viqr + "' | " + formatter);
+    const Outcome r = s.run("$DIASET -g " + shell_word(viqr) + " | " + formatter);
     EXPECT_EQ(r.status, 0) << formatter;
     EXPECT_EQ(r.err, "") << formatter;
     EXPECT_EQ(first_word_missing(expected, r.out), "")
@@ -47,7 +47,7 @@ TEST(GlyphNames, AManPageReadsAsUtf8InGroffAndMandoc) {
 
 TEST(GlyphNames, TheExamplePrintsWithoutAWarning) {
   const Scratch s;
-  const std::string example = "'" + SOURCE + "/examples/sample.viqr'";
+  const std::string example = shell_word(SOURCE + "/examples/sample.viqr");
   for (const std::string device : {"pdf", "ps"}) {
     const Outcome r = s.run("$DIASET -g " + example + " | groff -ms -ww -T" + device + " | wc -c");
     EXPECT_EQ(r.err, "") << device;
@@ -196,7 +196,7 @@ TEST(Fallbacks, ReadOnTerminalsWithoutTheAccents) {
   const Case cases[] = {
       {"$DIASET -g text.viqr | groff -ww -Tascii", ascii},
       {"$DIASET -g text.viqr | groff -ww -Tlatin1", latin1},
-      {"groff -Kutf8 -mdiaset -M '" DIASET_TMAC_DIR "' -ww -Tascii text.utf8", ascii},
+      {"groff -Kutf8 -mdiaset -M " + shell_word(DIASET_TMAC_DIR) + " -ww -Tascii text.utf8", ascii},
       {"$DIASET -g page.viqr > page.1 && LANG=C LC_ALL=C MANPAGER=cat man -l page.1", ascii},
   };
   for (const Case& c : cases) {
@@ -208,10 +208,10 @@ TEST(Fallbacks, ReadOnTerminalsWithoutTheAccents) {
 
 TEST(MacroFile, SetsAUtf8DocumentWithTheSameDrawings) {
   const Scratch s;
-  const std::string utf8 = "'" + SOURCE + "/examples/sample.utf8'";
-  const std::string viqr = "'" + SOURCE + "/examples/sample.viqr'";
-  const Outcome direct = s.run("groff -Kutf8 -mdiaset -M '" DIASET_TMAC_DIR "' -ms -ww -Tps -Z <" +
-                               utf8 + " | grep -v '^x F' >direct");
+  const std::string utf8 = shell_word(SOURCE + "/examples/sample.utf8");
+  const std::string viqr = shell_word(SOURCE + "/examples/sample.viqr");
+  const Outcome direct = s.run("groff -Kutf8 -mdiaset -M " + shell_word(DIASET_TMAC_DIR) +
+                               " -ms -ww -Tps -Z <" + utf8 + " | grep -v '^x F' >direct");
   EXPECT_EQ(direct.err, "");
   EXPECT_EQ(direct.status, 0);
   const Outcome filtered =

@@ -71,7 +71,7 @@ TEST(Hardening, LargeStreamsInFlatMemory) {
   // The small input is large enough to reach every table and buffer the filter has, so that
   // only growth with the input tells; and the highest of three runs counts, as the peak of one
   // run swings by a hundred KiB or more with the shared pages it happens to touch.
-  const std::string generate = program("'" DIASET_GENERATE "'") + " ";
+  const std::string generate = program(DIASET_GENERATE) + " ";
   Outcome r = s.run(generate + "4000000 small.viqr && for run in 1 2 3; do " + peak +
                     "small.viqr >/dev/null && cat rss; done | sort -n | tail -1 >small");
   ASSERT_EQ(r.status, 0) << r.err;

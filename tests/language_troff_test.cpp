@@ -17,7 +17,7 @@
 namespace {
 
 const std::string FIXTURES = DIASET_SOURCE_DIR "/tests/fixtures/language/";
-const std::string MACRO_PATH = "-M '" DIASET_TMAC_DIR "'";
+const std::string MACRO_PATH = "-M " + shell_word(DIASET_TMAC_DIR);
 
 // The date every run is given (SOURCE_DATE_EPOCH, which all three groffs read): Sunday, 13
 // December 2026, and how Vietnamese writes it.
@@ -100,7 +100,7 @@ struct Device {
 };
 const Device DEVICES[] = {
     {"-Tutf8 -P-cbou", "cat page"},
-    {"-Tpdf -F '" DIASET_SITE_FONT "'", "pdftotext -layout page -"},
+    {"-Tpdf -F " + shell_word(DIASET_SITE_FONT), "pdftotext -layout page -"},
 };
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -159,7 +159,7 @@ int groff_minor(const Scratch& s) {
 
 TEST(Language, EachPackageWritesItsWordsAndDateInVietnamese) {
   const Scratch s;
-  s.run("cp '" + FIXTURES + "'* .");
+  s.run("cp " + shell_word(FIXTURES) + "* .");
   const int minor = groff_minor(s);
   for (const Document& d : DOCUMENTS) {
     if (minor < d.since) continue;

@@ -12,8 +12,8 @@
 
 namespace {
 
-const std::string MACROS = "-M '" DIASET_TMAC_DIR "' -mdiaset";
-const std::string SITE_FONT = DIASET_SITE_FONT;
+const std::string MACROS = "-M " + shell_word(DIASET_TMAC_DIR) + " -mdiaset";
+const std::string SITE_FONT = shell_word(DIASET_SITE_FONT); // as the shell reads it
 
 // Every letter, small and capital, each a word of its own, after a few words.
 std::string every_letter() {

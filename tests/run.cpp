@@ -4,33 +4,45 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-} // namespace
-
-std::string program(const std::string& path) {
+// The command that runs a program of the build from a path the shell reads as it stands.
+std::string run_from(const std::string& path) {
   const std::string emulator = DIASET_EMULATOR;
   return emulator.empty() ? path : emulator + " " + path;
 }
 
+} // namespace
+
+std::string shell_word(const std::string& bytes) {
+  std::string word = "'";
+  for (const char c : bytes) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+std::string program(const std::string& path) { return run_from(shell_word(path)); }
+
+// The folder holds the scratch folder the commands run in, and a link to the binary: $DIASET
+// is a command of words the shell splits, so it names the binary by the link, whatever the
+// name of the build's folder.
 Scratch::Scratch() {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern =
       std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/diaset-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
-  dir_ = pattern;
+  root_ = pattern;
+  dir_ = root_ + "/work";
+  if (mkdir(dir_.c_str(), 0700) != 0 || symlink(DIASET_BINARY, (root_ + "/diaset").c_str()) != 0)
+    throw std::runtime_error("cannot make a scratch folder in " + root_);
 }
 
 Scratch::~Scratch() {
-  const std::string remove = "chmod -R u+rwx " + quoted(dir_) + "; rm -rf " + quoted(dir_);
+  const std::string remove =
+      "chmod -R u+rwx " + shell_word(root_) + "; rm -rf " + shell_word(root_);
   [[maybe_unused]] const int ignored = std::system(remove.c_str());
 }
 
@@ -43,11 +55,11 @@ void Scratch::write(const std::string& name, const std::string& bytes) const {
 // groff's site-font folder, which it always searches; a test that prints with the build's twins
 // names them with -F.
 Outcome Scratch::run(const std::string& command) const {
-  const std::string script = "cd " + quoted(dir_) + " && DIASET=" + quoted(program(DIASET_BINARY)) +
-                             " && GROFF_FONT_PATH=" + quoted(DIASET_STAND_INS) +
-                             " && export DIASET GROFF_FONT_PATH && (" + command +
-                             ") >.stdout 2>.stderr";
-  const int wait_status = std::system(("/bin/sh -c " + quoted(script)).c_str());
+  const std::string script =
+      "cd " + shell_word(dir_) + " && DIASET=" + shell_word(run_from(root_ + "/diaset")) +
+      " && GROFF_FONT_PATH=" + shell_word(DIASET_STAND_INS) +
+      " && export DIASET GROFF_FONT_PATH && (" + command + ") >.stdout 2>.stderr";
+  const int wait_status = std::system(("/bin/sh -c " + shell_word(script)).c_str());
   Outcome run{read_file(path(".stdout")), read_file(path(".stderr")), -1};
   if (WIFEXITED(wait_status))
     run.status = WEXITSTATUS(wait_status);
@@ -59,4 +71,18 @@ Outcome Scratch::run(const std::string& command) const {
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string shared_folder() {
+  for (const char* up : {"/..", "/../.."}) {
+    const std::string folder = std::string(DIASET_SOURCE_DIR) + up + "/shared";
+    struct stat corpus {};
+    if (stat((folder + "/corpus").c_str(), &corpus) == 0 && S_ISDIR(corpus.st_mode)) return folder;
+  }
+  return "";
+}
+
+bool in_ci() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
 }

@@ -103,7 +103,7 @@ TEST(Troff, MarksMoveNothingInTheExample) {
 
 TEST(Troff, TheExampleFormatsWithoutAWarning) {
   const Scratch s;
-  const std::string example = "'" + SOURCE + "/examples/sample.viqr'";
+  const std::string example = shell_word(SOURCE + "/examples/sample.viqr");
   for (const std::string formatter : {"groff -ms -ww -Tpdf", "nroff -ms -ww -Tutf8"}) {
     const Outcome r = s.run("$DIASET " + example + " >out.tr && " + formatter + " out.tr | wc -c");
     EXPECT_EQ(r.err, "") << formatter;
@@ -114,7 +114,7 @@ TEST(Troff, TheExampleFormatsWithoutAWarning) {
 
 TEST(Troff, TheManualFormatsWithoutAWarning) {
   const Scratch s;
-  const Outcome r = s.run("groff -man -ww -z '" + SOURCE + "/diaset.1'");
+  const Outcome r = s.run("groff -man -ww -z " + shell_word(SOURCE + "/diaset.1"));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
 }

@@ -25,6 +25,9 @@ namespace {
 
 const std::string SOURCE = DIASET_SOURCE_DIR;
 const std::string SITE_FONT = DIASET_SITE_FONT;
+// The folders as the shell reads them.
+const std::string SITE = shell_word(SITE_FONT);
+const std::string MACRO_DIR = shell_word(DIASET_TMAC_DIR);
 
 #define SKIP_WITHOUT_TWINS()                                                                       \
   if (!DIASET_TWINS_BUILT)                                                                         \
@@ -100,10 +103,10 @@ std::string letters_script() {
 
 // The letters through the fonts alone, through the prologue without the twins, and with them.
 const std::string ALONE = "groff -w0 -Tps -Z letters.tr";
-const std::string UNTWINNED = "($DIASET --macros | " + UNDECLARED +
-                              "; cat letters.tr) | groff -ww -F " + SITE_FONT + " -Tps -Z";
+const std::string UNTWINNED =
+    "($DIASET --macros | " + UNDECLARED + "; cat letters.tr) | groff -ww -F " + SITE + " -Tps -Z";
 const std::string TWINNED =
-    "($DIASET --macros; cat letters.tr) | groff -ww -F " + SITE_FONT + " -Tps -Z";
+    "($DIASET --macros; cat letters.tr) | groff -ww -F " + SITE + " -Tps -Z";
 
 std::vector<std::string> letter_lines(const Scratch& s, const std::string& command,
                                       std::string* report = nullptr) {
@@ -129,7 +132,7 @@ const Printing PRINTINGS[] = {
      "$DIASET -g EXAMPLE.viqr | groff -fFAMILY -F SITE -ms -rHY=0 -ww -Tpdf SETUP - >out.pdf"},
     {"ps", "$DIASET -g EXAMPLE.viqr | groff -fFAMILY -F SITE -ms -rHY=0 -ww -Tps SETUP - | "
            "ps2pdf - out.pdf"},
-    {"macro_file", "groff -Kutf8 -mdiaset -M " DIASET_TMAC_DIR " -fFAMILY -F SITE -ms -rHY=0 -ww "
+    {"macro_file", "groff -Kutf8 -mdiaset -M MACROS -fFAMILY -F SITE -ms -rHY=0 -ww "
                    "-Tpdf SETUP EXAMPLE.utf8 >out.pdf"},
 };
 
@@ -174,8 +177,10 @@ TEST_P(TwinsInPrint, TheExampleReadsAsItsOwnWordsInEveryFontWithEachTwinEmbedded
     const auto [family, style] = family_and_style(twin.font);
     // At the next free position, so that no font is mounted anew, and loses its twin.
     s.write("setup.tr", ".sty 1 " + style + "\n.sty \\n[.fp] R\n");
-    std::string command = with(GetParam().command, "EXAMPLE", SOURCE + "/examples/sample");
-    command = with(with(with(command, "FAMILY", family), "SITE", SITE_FONT), "SETUP", "setup.tr");
+    std::string command =
+        with(GetParam().command, "EXAMPLE", shell_word(SOURCE) + "/examples/sample");
+    command = with(with(with(command, "FAMILY", family), "SITE", SITE), "SETUP", "setup.tr");
+    command = with(command, "MACROS", MACRO_DIR);
     const Outcome r = s.run(command + " && pdffonts out.pdf >fonts && pdftotext out.pdf -");
     EXPECT_EQ(r.status, 0) << twin.font;
     EXPECT_EQ(r.err, "") << twin.font;
@@ -202,8 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Printings, TwinsInPrint, testing::ValuesIn(PRINTINGS),
 const Printing PROSE_PRINTINGS[] = {
     {"pdf", "$DIASET -u -g PROSE | groff -fFAMILY -F SITE -ww -Tpdf SETUP - >out.pdf"},
     {"ps", "$DIASET -u -g PROSE | groff -fFAMILY -F SITE -ww -Tps SETUP - | ps2pdf - out.pdf"},
-    {"macro_file",
-     "groff -k -mdiaset -M " DIASET_TMAC_DIR " -fFAMILY -F SITE -ww -Tpdf SETUP PROSE >out.pdf"},
+    {"macro_file", "groff -k -mdiaset -M MACROS -fFAMILY -F SITE -ww -Tpdf SETUP PROSE >out.pdf"},
 };
 
 std::vector<std::string> words_of(const std::string& text) {
@@ -230,8 +234,9 @@ TEST_P(ProseInPrint, ReadsBackWordForWordNoneRunTogetherNorSplit) {
   const Scratch s;
   s.write("setup.tr", ".nh\n.cflags 0 - \\[hy]\n");
   for (const char* family : {"T", "H", "P", "N"}) {
-    std::string command = with(with(GetParam().command, "PROSE", prose), "SETUP", "setup.tr");
-    command = with(with(command, "FAMILY", family), "SITE", SITE_FONT);
+    std::string command =
+        with(with(GetParam().command, "PROSE", shell_word(prose)), "SETUP", "setup.tr");
+    command = with(with(with(command, "FAMILY", family), "SITE", SITE), "MACROS", MACRO_DIR);
     const Outcome r = s.run(command + " && pdftotext out.pdf -");
     EXPECT_EQ(r.status, 0) << family;
     EXPECT_EQ(r.err, "") << family;
@@ -287,8 +292,7 @@ TEST(Twins, LeaveTheFontAndThePreviousFontAlone) {
   }
   const Scratch s;
   s.write("fonts.tr", script);
-  const Outcome r =
-      s.run("($DIASET --macros; cat fonts.tr) | troff -ww -F " + SITE_FONT + " -Tps -z");
+  const Outcome r = s.run("($DIASET --macros; cat fonts.tr) | troff -ww -F " + SITE + " -Tps -z");
   std::vector<std::string> report;
   std::istringstream lines(r.err);
   for (std::string line; std::getline(lines, line);) report.push_back(line);
@@ -311,7 +315,7 @@ TEST(Twins, KeepGroffsOwnDownloadableFontsInPostScript) {
   const Scratch s;
   for (const Download& d : downloads) {
     s.write("text.tr", std::string(d.text) + "\n");
-    const Outcome r = s.run("($DIASET --macros; cat text.tr) | groff -ww -F " + SITE_FONT +
+    const Outcome r = s.run("($DIASET --macros; cat text.tr) | groff -ww -F " + SITE +
                             " -Tps | grep -c '^%%BeginResource: font " + d.font + "$'");
     EXPECT_EQ(r.out, "1\n") << d.font;
     EXPECT_EQ(r.err, "") << d.font;
@@ -362,9 +366,9 @@ TEST(Twins, HoldTheirLettersAloneEachDrawnAsTheWholeTeXGyreFontDrawsIt) {
                 " ] { F 30 scalefont setfont x y moveto dup glyphshow F 9 scalefont setfont\n"
                 "x y 16 sub moveto glyphshow /x x 40 add def x 450 gt { /x 10 def /y y 50 sub "
                 "def } if } forall showpage\n");
-    lean += "cat " + SITE_FONT + "/devps/diaset-" + std::string(twin.afm) + ".pfa " + name +
-            ".report " + name + ".draw && ";
-    whole += "t1ascii " + std::string(DIASET_TEX_GYRE_PFB) + "/" + std::string(twin.afm) +
+    lean += "cat " + SITE + "/devps/diaset-" + std::string(twin.afm) + ".pfa " + name + ".report " +
+            name + ".draw && ";
+    whole += "t1ascii " + shell_word(DIASET_TEX_GYRE_PFB) + "/" + std::string(twin.afm) +
              ".pfb && cat " + name + ".draw && ";
   }
   const std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 -g480x700 ";
@@ -407,10 +411,11 @@ TEST(Twins, AddAtMost40KBEachToAPdf) {
   // gropdf before groff 1.24 embeds a font whole: a twin holds its letters alone, whose glyphs
   // in Pagella are the largest.
   const Scratch s;
-  ASSERT_EQ(s.run("$DIASET -g " + SOURCE + "/examples/sample.viqr >sample.tr").status, 0);
+  ASSERT_EQ(s.run("$DIASET -g " + shell_word(SOURCE) + "/examples/sample.viqr >sample.tr").status,
+            0);
   for (const char* family : {"T", "P"}) {
     const std::string print = " -f" + std::string(family) + " -ms -ww -Tpdf sample.tr";
-    const Outcome r = s.run("groff" + print + " | wc -c && groff -F " + SITE_FONT + print +
+    const Outcome r = s.run("groff" + print + " | wc -c && groff -F " + SITE + print +
                             " >out.pdf && wc -c <out.pdf && pdffonts out.pdf");
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream report(r.out);
@@ -435,7 +440,7 @@ TEST(Twins, ChangeNothingWhereGroffFindsNone) {
     const char* file;
     const char* formatter;
   };
-  const std::string terminal_fonts = DIASET_TWINS_BUILT ? " -F " + SITE_FONT : "";
+  const std::string terminal_fonts = DIASET_TWINS_BUILT ? " -F " + SITE : "";
   const Formatting formattings[] = {
       {"examples/sample.viqr", "groff -ms -ww -Tps -Z"},
       {"examples/sample.viqr", "groff -ms -ww -Tpdf -Z"},
@@ -446,7 +451,7 @@ TEST(Twins, ChangeNothingWhereGroffFindsNone) {
   };
   const Scratch s;
   for (const Formatting& f : formattings) {
-    const std::string file = "'" + SOURCE + "/" + f.file + "' | ";
+    const std::string file = shell_word(SOURCE + "/" + f.file) + " | ";
     const std::string formatter = with(f.formatter, "FONTS", terminal_fonts);
     const Outcome declared = s.run("$DIASET -g " + file + formatter);
     const Outcome undeclared = s.run("$DIASET -g " + file + UNDECLARED + " | " + formatter);

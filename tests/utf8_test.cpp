@@ -209,16 +209,16 @@ TEST(Utf8, TheExampleReadsAsItsViqrTwin) {
 
 // The translated messages beside the project, in both forms, when they are there.
 TEST(Utf8, RealTextReadsAsItsViqrTwin) {
-  const std::string corpus = std::string(DIASET_SOURCE_DIR) + "/../shared/corpus";
-  if (!std::filesystem::exists(corpus + "/messages.utf8")) GTEST_SKIP() << "no corpus beside";
+  const std::string shared = shared_folder();
+  NEED_SHARED_FOLDER(shared);
+  const std::string utf8 = shell_word(shared + "/corpus/messages.utf8");
+  const std::string viqr = shell_word(shared + "/corpus/messages.viqr");
   const Scratch s;
-  const Outcome r = s.run(
-      "python3 -c \"import sys, unicodedata; sys.stdout.write(unicodedata.normalize('NFD', "
-      "open(sys.argv[1], encoding='utf-8').read()))\" '" +
-      corpus + "/messages.utf8' >nfd && $DIASET '" + corpus +
-      "/messages.viqr' >viqr.tr && $DIASET -u '" + corpus +
-      "/messages.utf8' >nfc.tr && $DIASET -u nfd >nfd.tr && cmp viqr.tr nfc.tr && cmp viqr.tr "
-      "nfd.tr");
+  const Outcome r =
+      s.run("python3 -c \"import sys, unicodedata; sys.stdout.write(unicodedata.normalize('NFD', "
+            "open(sys.argv[1], encoding='utf-8').read()))\" " +
+            utf8 + " >nfd && $DIASET " + viqr + " >viqr.tr && $DIASET -u " + utf8 +
+            " >nfc.tr && $DIASET -u nfd >nfd.tr && cmp viqr.tr nfc.tr && cmp viqr.tr nfd.tr");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 

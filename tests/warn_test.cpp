@@ -113,7 +113,7 @@ TEST(Warnings, EachSlipGivesOneWarning) {
       // A backslash that protects nothing.
       {"\\fBx\\fP\n", escape_warning(1, 'f') + escape_warning(1, 'f')},
       {"a\n\\fB \\(em \\& .\\\"\n", escape_warning(2, 'f') + escape_warning(2, '(') +
-                                   escape_warning(2, '&') + escape_warning(2, '"')},
+                                        escape_warning(2, '&') + escape_warning(2, '"')},
       // A parenthesis after a vowel is protected; after anything else, troff's escape was meant.
       {"ta\\(i) date\\(1) tin\\(i)\n", escape_warning(1, '(')},
       // UTF-8 letters: the first named, first, once, and with no advice on backslashes; other
@@ -246,6 +246,32 @@ TEST(Warnings, WithGlyphNamesEachLineOfBytesThatAreNotUtf8GivesOne) {
   expect_warnings(cases, std::size(cases), "-u -g");
 }
 
+// A file named by a long path, 200 bytes, has each warning whole, to the advice that ends it.
+TEST(Warnings, ALongFileNameKeepsEachWarningWhole) {
+  const std::string folder = std::string(100, 'a') + "/" + std::string(91, 'b');
+  const std::string name = folder + "/in.viqr";
+  ASSERT_EQ(name.size(), 200u);
+  struct Long {
+    std::string input, options, warning;
+  };
+  const Long cases[] = {
+      {"Please address it\n", "", no_word(1, "address", "ađress", "ad\\dress")},
+      {"\\fBx\n", "", escape_warning(1, 'f')},
+      {"ba'o. \n", "", second_tone(1, "ba'o.", BAO)},
+      {"x\xC0\n", "-u -g",
+       warning(1, "byte C0 is not UTF-8; such bytes on this line are written as \\[uFFFD]; convert "
+                  "a file in another encoding to UTF-8 first (iconv -t UTF-8)")},
+  };
+  const Scratch s;
+  ASSERT_EQ(s.run("mkdir -p " + folder).status, 0);
+  for (const Long& c : cases) {
+    s.write(name, c.input);
+    const std::string expected =
+        "diaset: " + name + c.warning.substr(std::string("diaset: in").size());
+    EXPECT_EQ(s.run("$DIASET " + c.options + " " + name + " >/dev/null").err, expected) << c.input;
+  }
+}
+
 TEST(Warnings, TheExamplesAndTheCorpusGiveNone) {
   const Scratch s;
   std::string text = read_file(std::string(DIASET_SOURCE_DIR) + "/examples/sample.viqr");
@@ -253,17 +279,16 @@ TEST(Warnings, TheExamplesAndTheCorpusGiveNone) {
   s.write("in", text);
   Outcome r = s.run("$DIASET in >/dev/null");
   EXPECT_EQ(r.err, "");
-  r = s.run("$DIASET -u '" + std::string(DIASET_SOURCE_DIR) + "/examples/sample.utf8' >/dev/null");
+  r = s.run("$DIASET -u " + shell_word(DIASET_SOURCE_DIR "/examples/sample.utf8") + " >/dev/null");
   EXPECT_EQ(r.err, "");
   // Real Vietnamese text, where the tree, or the tree of its worktrees, has it beside it: with
   // the installed word list, and without one.
-  std::string corpus = std::string(DIASET_SOURCE_DIR) + "/../shared/corpus/messages.";
-  if (read_file(corpus + "viqr").empty())
-    corpus = std::string(DIASET_SOURCE_DIR) + "/../../shared/corpus/messages.";
-  if (read_file(corpus + "viqr").empty()) GTEST_SKIP() << "no corpus beside the tree";
+  const std::string shared = shared_folder();
+  NEED_SHARED_FOLDER(shared);
+  const std::string corpus = shared + "/corpus/messages.";
   for (const char* words : {"", "DIASET_WORDS= "}) {
-    r = s.run(std::string(words) + "$DIASET '" + corpus + "viqr' >/dev/null && " + words +
-              "$DIASET -u '" + corpus + "utf8' >/dev/null");
+    r = s.run(std::string(words) + "$DIASET " + shell_word(corpus + "viqr") + " >/dev/null && " +
+              words + "$DIASET -u " + shell_word(corpus + "utf8") + " >/dev/null");
     EXPECT_EQ(r.err, "") << words;
     EXPECT_EQ(r.status, 0);
   }

@@ -6,7 +6,7 @@
 #include "render/prologue.hpp"
 #include "stream/input.hpp"
 #include "stream/output.hpp"
-#include "stream/troff_line.hpp"
+#include "troff/troff_line.hpp"
 #include "warn/warn.hpp"
 #include "warn/words.hpp"
 

@@ -10,7 +10,7 @@
 
 #include "render/vowel.hpp"
 #include "stream/output.hpp"
-#include "stream/troff_line.hpp"
+#include "troff/troff_line.hpp"
 
 #include <array>
 #include <cstddef>

@@ -8,7 +8,7 @@
 #include "render/vowel.hpp"
 #include "stream/input.hpp"
 #include "stream/output.hpp"
-#include "stream/troff_line.hpp"
+#include "troff/troff_line.hpp"
 #include "warn/warn.hpp"
 
 #include <cstring>

@@ -17,6 +17,16 @@
 
 namespace diaset {
 
+// The letters' lead bytes, as the letter table gives them (utf8/utf8.hpp): the runs of the
+// leads of two-byte letters and of the marks, the lead of three-byte letters and the last of
+// their second bytes, which the first differs from in the low bit alone.
+constexpr int TWO_BYTE_LEAD = LETTER_LEADS.two.first;
+constexpr int TWO_BYTE_LEAD_LAST = LETTER_LEADS.two.last;
+constexpr int THREE_BYTE_LEAD = LETTER_LEADS.three.first;
+constexpr int THREE_BYTE_SECOND_LAST = LETTER_LEADS.three_second.last;
+constexpr int MARK_LEAD = LETTER_LEADS.mark.first;
+constexpr int MARK_LEAD_LAST = LETTER_LEADS.mark.last;
+
 namespace {
 
 // With glyph names (-g) the output is ASCII: every other character is written as groff's name
@@ -164,7 +174,7 @@ namespace {
 void letter_with_marks(LetterBytes& r, int vowel, int modifier, int tone) {
   for (;;) {
     const int lead = peek_byte();
-    if (lead != 0xCC && lead != 0xCD) break;
+    if (lead != MARK_LEAD && lead != MARK_LEAD_LAST) break;
     take_byte();
     const char mark = combining_mark(lead, peek_byte());
     if (mark == 0) {
@@ -207,8 +217,9 @@ enum Start : unsigned char { Other, Vowel, Lead };
 constexpr std::array<Start, 256> starts(bool every_character) {
   std::array<Start, 256> start{};
   for (const char c : VOWELS) start[static_cast<unsigned char>(c)] = Vowel;
-  for (const int lead : {0xC3, 0xC4, 0xC5, 0xC6, 0xE1})
+  for (int lead = TWO_BYTE_LEAD; lead <= TWO_BYTE_LEAD_LAST; ++lead)
     start[static_cast<std::size_t>(lead)] = Lead;
+  start[static_cast<std::size_t>(THREE_BYTE_LEAD)] = Lead;
   for (std::size_t byte = 0x80; byte < 0x100 && every_character; ++byte) start[byte] = Lead;
   return start;
 }
@@ -242,7 +253,11 @@ constexpr std::size_t AHEAD = 16; // bytes past a window's last that its map loo
 LetterChunk letter_chunks[WINDOW / CHUNK];
 
 bool is_continuation(int byte) { return (byte & 0xC0) == 0x80; }
-bool is_mark_lead(int byte) { return (byte | 1) == 0xCD; }
+bool is_mark_lead(int byte) { return (byte | 1) == MARK_LEAD_LAST; }
+
+// A two-byte letter's key holds its lead's place in their run as the lead's low two bits plus
+// one, as the kernels make it.
+static_assert((TWO_BYTE_LEAD + 1) % 4 == 0 && TWO_BYTE_LEAD_LAST - TWO_BYTE_LEAD < 4);
 
 // The map of a chunk's first bytes, one at a time, as the kernels make it of whole chunks.
 void map_letter_bytes(const unsigned char* from, std::size_t bytes, LetterChunk& m) {
@@ -250,8 +265,10 @@ void map_letter_bytes(const unsigned char* from, std::size_t bytes, LetterChunk&
   for (std::size_t b = 0; b < bytes; ++b) {
     const unsigned char* const at = from + b;
     m.requests |= std::uint64_t{may_name_file_at(at)} << b;
-    const bool two = at[0] >= 0xC3 && at[0] <= 0xC6 && is_continuation(at[1]);
-    const bool three = at[0] == 0xE1 && (at[1] | 1) == 0xBB && is_continuation(at[2]);
+    const bool two =
+        at[0] >= TWO_BYTE_LEAD && at[0] <= TWO_BYTE_LEAD_LAST && is_continuation(at[1]);
+    const bool three =
+        at[0] == THREE_BYTE_LEAD && (at[1] | 1) == THREE_BYTE_SECOND_LAST && is_continuation(at[2]);
     const bool marked = (two && is_mark_lead(at[2])) || (three && is_mark_lead(at[3])) ||
                         (START[at[0]] == Vowel && is_mark_lead(at[1]));
     m.keyed |= std::uint64_t{(two || three) && !marked} << b;

@@ -16,11 +16,17 @@
 
 namespace {
 
+// A word the shell reads as the bytes given, whatever they are: a path in a folder named with a
+// space or a quote.
+std::string shell_word(const std::string& bytes) {
+  std::string word = "'";
+  for (const char c : bytes) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
 // The page a groff makes of the probe, or nothing where it fails.
 std::optional<std::string> run_groff(const std::string& groff, const std::string& document) {
-  std::string quoted = "'";
-  for (const char c : groff) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  const std::string command = quoted + "' -Tascii '" + document + "'";
+  const std::string command = shell_word(groff) + " -Tascii " + shell_word(document);
   std::FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return std::nullopt;
   std::string page;

@@ -1,5 +1,8 @@
-// Input lookahead: the one input being filtered, read in blocks, with at most one byte looked at
-// ahead of the reader. Bytes are 0 to 255; end of input is -1.
+// Input: the one input being filtered, read in blocks. The byte-by-byte reader looks at most one
+// byte ahead of the byte it takes (peek_byte); the fast walks of the driver read further into the
+// bytes at hand, never past their end: the VIQR walk up to a rendering's copy (RENDERING_COPY,
+// 48 bytes) past a turn, the UTF-8 walk's map 16 bytes past its window. Bytes are 0 to 255; end
+// of input is -1.
 //
 // Nothing counts bytes across a file: positions are pointers into the block at hand, and a read
 // asks for one block at a time, so input of any size, past 4 GiB, streams through in the same

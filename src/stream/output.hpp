@@ -2,7 +2,7 @@
 // the order they were put.
 #pragma once
 
-#include "stream/troff_line.hpp"
+#include "troff/troff_line.hpp"
 
 #include <cstddef>
 #include <cstring>

@@ -136,6 +136,60 @@ inline void put_utf8(std::string& out, char32_t code) {
   out += static_cast<char>(0x80 | (code & 0x3F));
 }
 
+// The first byte of a letter's or a mark's UTF-8, and the second of one of three bytes.
+constexpr int lead_of(char32_t code) {
+  return static_cast<int>(code >= 0x800 ? 0xE0 | code >> 12 : 0xC0 | code >> 6);
+}
+constexpr int second_of(char32_t code) { return static_cast<int>(0x80 | (code >> 6 & 0x3F)); }
+
+// The bytes the letters' UTF-8 starts with, from the letter table and the combining marks: the
+// leads of the precomposed letters of two bytes, a run; the one lead of those of three, and
+// the run of their second bytes; the leads of the combining marks, a run.
+struct ByteRun {
+  int first = 0x100, last = -1;
+  constexpr void add(int byte) {
+    first = byte < first ? byte : first;
+    last = byte > last ? byte : last;
+  }
+  constexpr bool holds(int byte) const { return byte >= first && byte <= last; }
+};
+
+struct LetterLeads {
+  ByteRun two;          // a precomposed letter of two bytes
+  ByteRun three;        // one of three
+  ByteRun three_second; // the second byte of one of three
+  ByteRun mark;         // a combining mark
+};
+
+constexpr LetterLeads letter_leads() {
+  LetterLeads leads;
+  for (const Letter& letter : LETTERS) {
+    if (letter.code < 0x80) continue;
+    if (letter.code < 0x800) {
+      leads.two.add(lead_of(letter.code));
+    } else {
+      leads.three.add(lead_of(letter.code));
+      leads.three_second.add(second_of(letter.code));
+    }
+  }
+  for (const CombiningMark& m : COMBINING_MARKS) leads.mark.add(lead_of(m.code));
+  return leads;
+}
+
+inline constexpr LetterLeads LETTER_LEADS = letter_leads();
+
+// What the readers of the letters' bytes take for granted: every letter of three bytes has one
+// lead, and the second bytes of those, like the marks' leads, are a pair that differ in the low
+// bit alone, so that a byte is one of them where it is the last with its low bit set.
+static_assert(LETTER_LEADS.three.first == LETTER_LEADS.three.last);
+static_assert((LETTER_LEADS.three_second.first | 1) == LETTER_LEADS.three_second.last &&
+              (LETTER_LEADS.three_second.first & 1) == 0);
+static_assert((LETTER_LEADS.mark.first | 1) == LETTER_LEADS.mark.last &&
+              (LETTER_LEADS.mark.first & 1) == 0);
+static_assert(LETTER_LEADS.two.first == 0xC3 && LETTER_LEADS.two.last == 0xC6 &&
+              LETTER_LEADS.three.first == 0xE1 && LETTER_LEADS.three_second.first == 0xBA &&
+              LETTER_LEADS.mark.first == 0xCC);
+
 static_assert(combining_mark(0xCC, 0x81) == '\'' && combining_mark(0xCD, 0x80) == '`' &&
               combining_mark(0xCC, 0x9B) == '+' && combining_mark(0xCC, 0x88) == 0);
 static_assert(letter_of_code(0x1EC7) >= 0 && letter_of_code(0x00E4) == -1);

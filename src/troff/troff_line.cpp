@@ -1,4 +1,6 @@
-#include "stream/troff_line.hpp"
+#include "troff/troff_line.hpp"
+
+#include "troff/escapes.hpp"
 
 #include <cstring>
 
@@ -6,37 +8,7 @@ namespace diaset {
 
 namespace {
 
-// What an escape's letter takes after it.
-enum class Takes : unsigned char {
-  Nothing,        // \e, \&, \c, \(em's kin without arguments
-  Name,           // \fB, \*(xx, \n[reg]: one character, two after (, or up to ]
-  TwoChars,       // \(em
-  Bracketed,      // \[u1EC7]
-  Delimited,      // \h'1m': an argument between two of one character
-  Size,           // \s: a sign, then a digit, (nn, [n] or a delimited argument
-  Comment,        // \": the rest of the line
-  JoiningComment, // \#: the rest of the line and its newline
-  Escape,         // \E: an escape character itself
-  Character,      // \z: the character after it, which may be an escape
-};
-
 constexpr unsigned char byte(char c) { return static_cast<unsigned char>(c); }
-
-constexpr std::array<Takes, 256> takes_table() {
-  std::array<Takes, 256> takes{};
-  for (const char c : std::string_view("f*ngkmMFYV$O")) takes[byte(c)] = Takes::Name;
-  takes['('] = Takes::TwoChars;
-  takes['['] = Takes::Bracketed;
-  for (const char c : std::string_view("AbBCDhHlLNoRSvwxXZ")) takes[byte(c)] = Takes::Delimited;
-  takes['s'] = Takes::Size;
-  takes['"'] = Takes::Comment;
-  takes['#'] = Takes::JoiningComment;
-  takes['E'] = Takes::Escape;
-  takes['z'] = Takes::Character;
-  return takes;
-}
-
-constexpr std::array<Takes, 256> TAKES = takes_table();
 
 // Where in an escape the reader stands.
 enum class At : unsigned char {
@@ -73,17 +45,17 @@ void fixed_length(LineReader& r, At at, int length) {
 }
 
 void after_escape(LineReader& r, char c) {
-  switch (TAKES[byte(c)]) {
-  case Takes::Nothing: go(r, At::Text); break;
-  case Takes::Name: go(r, At::Name); break;
-  case Takes::TwoChars: fixed_length(r, At::Chars, 2); break;
-  case Takes::Bracketed: go(r, At::Bracket); break;
-  case Takes::Delimited: go(r, At::Delimiter); break;
-  case Takes::Size: go(r, At::Size); break;
-  case Takes::Comment: go(r, At::CommentDone); break;
-  case Takes::JoiningComment: go(r, At::JoinedDone); break;
-  case Takes::Escape: go(r, At::Escape); break;
-  case Takes::Character: go(r, At::Character); break;
+  switch (escape_argument(byte(c))) {
+  case EscapeArgument::Nothing: go(r, At::Text); break;
+  case EscapeArgument::Name: go(r, At::Name); break;
+  case EscapeArgument::TwoChars: fixed_length(r, At::Chars, 2); break;
+  case EscapeArgument::Bracketed: go(r, At::Bracket); break;
+  case EscapeArgument::Delimited: go(r, At::Delimiter); break;
+  case EscapeArgument::Size: go(r, At::Size); break;
+  case EscapeArgument::Comment: go(r, At::CommentDone); break;
+  case EscapeArgument::JoiningComment: go(r, At::JoinedDone); break;
+  case EscapeArgument::AnotherEscape: go(r, At::Escape); break;
+  case EscapeArgument::Character: go(r, At::Character); break;
   }
 }
 

@@ -1,0 +1,99 @@
+// How troff reads a line: whether the newline after it ends it, or is taken into an escape that
+// the line leaves unfinished, so that the next line joins it; and whether it is a request that
+// names the input file, whose name is never text.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace diaset {
+
+// Where troff stands in the line read so far: in text or in an escape, and in which delimited
+// arguments.
+struct LineReader {
+  unsigned char at = 0; // where in an escape (troff_line.cpp)
+  int left = 0;         // characters left of a name of fixed length
+  // The delimiters of the arguments the reader is in, innermost last; those too deep to keep
+  // are counted, and never matched.
+  std::array<char, 16> delimiters{};
+  std::size_t depth = 0;
+  bool begun = false; // whether the line has a byte
+  char first = 0;     // and its first
+
+  // Reads on through more of the line, which holds no newline.
+  void read(std::string_view text);
+  // Whether troff joins the line that follows to this one: the line ends in a continuation (an
+  // odd backslash), in a comment that takes the newline (\#), or inside an escape that the
+  // newline does not end, such as a motion whose closing delimiter is missing (\h'1). An escape
+  // name cut short (\f, \(x, \[ab) is ended by the newline, with troff's error.
+  bool joins_next_line() const;
+  // Whether the line is a request, whose arguments a newline ends.
+  bool is_request() const { return first == '.' || first == '\''; }
+};
+
+// How a text that troff reads ends, given a piece at a time as it is written, whatever the
+// length of its lines: its last line, the one its last newline ends where it ends in one. Only
+// what may be that line is kept, and read when asked.
+class TextEnd {
+public:
+  void add(std::string_view text);
+  // Whether the text is empty or ends in a newline.
+  bool ends_line() const { return ends_line_; }
+  LineReader last_line() const { return ends_line_ ? ended_.whole() : open_.whole(); }
+
+private:
+  // A line: its first bytes read, and those after them kept, up to a bound, to be read if asked.
+  struct Line {
+    LineReader start;
+    std::string rest;
+    void add(std::string_view text);
+    void clear();
+    LineReader whole() const;
+  };
+  Line open_;  // the line the text ends in, that no newline has ended yet
+  Line ended_; // the line the last newline ended
+  bool ends_line_ = true;
+};
+
+// A request that names the file and line troff reads, as soelim, tbl and others write it (.lf 1
+// ./note.viqr), passes as it stands, from the blank after its name to its newline: a file name
+// is never a Vietnamese word, nor its marks a slip. A line is read for one from its start, a
+// byte at a time: a control character, any blanks, "lf", then a blank.
+enum class NamingLine : unsigned char {
+  Start,   // at a line's start
+  Control, // after its control character, and any blanks
+  L,       // after the l
+  F,       // after lf
+  Named,   // at the blank after lf: the line passes as it stands, to its newline
+  Other,   // any other line, up to its newline
+  COUNT
+};
+
+inline constexpr std::string_view CONTROL_CHARACTERS = ".'";
+inline constexpr std::string_view BLANKS = " \t";
+
+// The state after a byte.
+NamingLine next_naming(NamingLine state, unsigned char byte);
+
+// What the bytes of a line from its start up to `end` say of it.
+enum class Naming : unsigned char { No, Yes, NotYet };
+Naming names_file(const unsigned char* line, const unsigned char* end);
+
+// The name of the request, whose two bytes the walks' maps look for: rare in text, so that a walk
+// stops seldom to look back at the start of the line they are in.
+inline constexpr std::string_view NAMING_REQUEST = "lf";
+
+// Whether the bytes at a place are the request's name, as the walks' maps have it; the byte
+// after the place is read.
+inline bool may_name_file_at(const unsigned char* at) {
+  return at[0] == NAMING_REQUEST[0] && at[1] == NAMING_REQUEST[1];
+}
+
+// The start of the line that a request's name at a place starts, as far as the bytes from `floor`
+// tell: its control character, after a newline and before any blanks; nullptr where the name
+// starts no line.
+const unsigned char* naming_line_start(const unsigned char* name, const unsigned char* floor);
+
+} // namespace diaset
