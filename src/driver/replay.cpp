@@ -1,10 +1,12 @@
 #include "driver/replay.hpp"
 
 #include "driver/scan.hpp"
+#include "driver/utf8_scan.hpp"
 #include "kernel/kernel.hpp"
 #include "render/glyph.hpp"
 #include "stream/input.hpp"
 #include "stream/output.hpp"
+#include "utf8/utf8.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -99,10 +101,18 @@ constexpr std::size_t WINDOW = 4096;
 // A byte's turn changes something only where the byte after it belongs to it: a vowel before
 // a mark, a d before another d. Any other vowel or d is written as it stands, so it is copied
 // with the plain run; only those turns, and every escape, are mapped, and with glyph names every
-// byte from 0x80, which starts or continues a character written by its name. The bytes a turn
-// consumes are marks, d's, escaped bytes and a character's own; a mapped byte among them is
-// passed over by the walk.
-enum TurnBits : std::uint8_t { VowelBit = 1, DBit = 2, EscapeBit = 4, MarkBit = 8, HighBit = 16 };
+// byte from 0xC0, which may lead a character written by its name. A byte from 0x80 that is not
+// part of a character, as 0x80 to 0xBF alone are not, is written as it came, as a plain byte is.
+// The bytes a turn consumes are marks, d's, escaped bytes and a character's own; a mapped byte
+// among them is passed over by the walk.
+static_assert(
+    [] {
+      for (std::size_t b = 0; b < LEADS; ++b)
+        if (LEAD_RULES[b].length != 0) return false;
+      return true;
+    }(),
+    "every character of more than one byte starts from LEADS");
+enum TurnBits : std::uint8_t { VowelBit = 1, DBit = 2, EscapeBit = 4, MarkBit = 8, LeadBit = 16 };
 
 constexpr std::array<std::uint8_t, 256> turn_bits() {
   std::array<std::uint8_t, 256> bits{};
@@ -111,7 +121,7 @@ constexpr std::array<std::uint8_t, 256> turn_bits() {
   bits['D'] |= DBit;
   bits['\\'] |= EscapeBit;
   for (const char c : MARKS) bits[static_cast<unsigned char>(c)] |= MarkBit;
-  for (std::size_t b = 0x80; b < 0x100; ++b) bits[b] |= HighBit;
+  for (std::size_t b = LEADS; b < 0x100; ++b) bits[b] |= LeadBit;
   return bits;
 }
 constexpr std::array<std::uint8_t, 256> TURN_BITS = turn_bits();
@@ -124,8 +134,8 @@ bool own_turn(const unsigned char* at, unsigned alone) {
          ((bits & DBit) != 0 && (next & DBit) != 0) || (bits & alone) != 0;
 }
 
-// With glyph names, characters outside ASCII are written by name: each byte from 0x80 takes a
-// turn, on the byte-by-byte path, as does an escape before one.
+// With glyph names, characters outside ASCII are written by name: each byte that may lead one
+// takes a turn, as does an escape before any byte from 0x80.
 bool names_characters() { return letter_form == LetterForm::GlyphName; }
 
 // The window's maps of its own turns, and of the names of requests that may name a file, a chunk
@@ -137,7 +147,7 @@ std::uint64_t naming_requests[WINDOW / CHUNK];
 bool map_window(const unsigned char* from, std::size_t size, bool named) {
   const std::size_t whole = kernel->map_turns != nullptr ? size / CHUNK : 0;
   if (whole > 0) kernel->map_turns(from, whole, named, own_turns, naming_requests);
-  const unsigned alone = EscapeBit | (named ? HighBit : 0);
+  const unsigned alone = EscapeBit | (named ? LeadBit : 0);
   for (std::size_t chunk = whole; chunk * CHUNK < size; ++chunk) {
     const std::size_t bytes = std::min(size - chunk * CHUNK, CHUNK);
     std::uint64_t turns = 0, requests = 0;
@@ -190,10 +200,38 @@ template <std::size_t COPY>
   plain = turn + r.advance;
 }
 
-// A turn: a character written by name takes the byte-by-byte path, any other its rendering.
+// A character written by name, or an escape before one, that is UTF-8: the plain run before it,
+// then its name, as the byte-by-byte path writes it (a character whose bytes lie within the
+// input at hand, as a turn's copy's worth does); false, and nothing written, for bytes that are
+// not UTF-8, which that path takes. The common characters of VIQR text outside ASCII, curly
+// quotes, dashes, the ellipsis, are of three bytes, named as glyph names are, and taken first.
+bool name_character(const unsigned char* turn, const unsigned char*& plain, char*& out) {
+  static_assert(RENDERING_COPY > 4 && CHARACTER_NAME_MOST <= MAX_RENDERING_SIZE,
+                "a character's bytes and its name fit a turn's");
+  const unsigned char* const lead = turn + (turn[0] == '\\' ? 1 : 0);
+  const LeadRule rule = LEAD_RULES[lead[0]];
+  if (rule.length == 3 && may_follow(rule, 1, lead[1]) && may_follow(rule, 2, lead[2])) {
+    out = copy_plain(out, plain, static_cast<std::size_t>(turn - plain));
+    const GlyphName name = glyph_name(code_of(lead, 3));
+    std::memcpy(out, name.data(), name.size());
+    out += name.size();
+    plain = lead + 3;
+    return true;
+  }
+  const Character c = first_character(lead, 4);
+  if (c.length == 0) return false;
+  out = copy_plain(out, plain, static_cast<std::size_t>(turn - plain));
+  out += character_name(c.code, out);
+  plain = lead + c.length;
+  return true;
+}
+
+// A turn: a character written by name takes its name, or the byte-by-byte path, any other its
+// rendering.
 template <std::size_t COPY, bool NAMED>
 inline void take_turn(const unsigned char* turn, const unsigned char*& plain, char*& out) {
   if (NAMED && named_turn(turn)) [[unlikely]] {
+    if (name_character(turn, plain, out)) return;
     take_byte_by_byte(turn, plain, out, scan_byte);
     out = output.pos;
     plain = input.pos;
@@ -237,7 +275,8 @@ bool walk_window(const unsigned char* window, std::size_t size, const unsigned c
       out = make_room(out, static_cast<std::size_t>(base + CHUNK - plain) + PLAIN_COPY +
                                (CHUNK + 1) * MAX_RENDERING_SIZE);
     if (NAMING && naming_requests[chunk] != 0) {
-      if (walk_naming_chunk<COPY, NAMED>(base, own_turns[chunk], naming_requests[chunk], plain, out))
+      if (walk_naming_chunk<COPY, NAMED>(base, own_turns[chunk], naming_requests[chunk], plain,
+                                         out))
         continue;
       walked = plain;
       written = out;
@@ -265,8 +304,9 @@ bool walk_window(const unsigned char* window, std::size_t size, const unsigned c
 template <bool NAMED, bool NAMING>
 bool walk(const unsigned char* window, std::size_t size, const unsigned char*& walked,
           char*& written) {
-  return short_renderings ? walk_window<SHORT_COPY, NAMED, NAMING>(window, size, walked, written)
-                          : walk_window<RENDERING_COPY, NAMED, NAMING>(window, size, walked, written);
+  return short_renderings
+             ? walk_window<SHORT_COPY, NAMED, NAMING>(window, size, walked, written)
+             : walk_window<RENDERING_COPY, NAMED, NAMING>(window, size, walked, written);
 }
 
 } // namespace
