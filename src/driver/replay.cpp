@@ -19,6 +19,15 @@ bool short_renderings;
 
 namespace {
 
+// With glyph names, characters outside ASCII are written by name: each byte that may lead one
+// takes a turn, as does an escape before any byte from 0x80.
+bool names_characters() { return letter_form == LetterForm::GlyphName; }
+
+// The key of a pair of bytes that starts a character written by name: past every rendering's,
+// whatever the third byte adds.
+constexpr std::uint16_t NAMED_KEY = 0x8000;
+static_assert(NAMED_KEY >= RENDERING_COUNT && NAMED_KEY + THIRD_CLASSES <= 0xFFFF);
+
 unsigned char representative(std::string_view bytes, std::size_t cls) {
   return cls < bytes.size() ? static_cast<unsigned char>(bytes[cls]) : 'x';
 }
@@ -82,6 +91,19 @@ bool prepare_renderings() {
       std::memcpy(&at, pair, sizeof at);
       replay.pair_keys[at] = static_cast<std::uint16_t>(FIRST_KEY[pair[0]] + SECOND_KEY[second]);
     }
+  // A byte that may lead a character, and with glyph names the escape before any byte from
+  // 0x80, start a turn that no rendering holds, as a character's name does.
+  const auto no_rendering = [](unsigned first, unsigned second) {
+    const unsigned char pair[2] = {static_cast<unsigned char>(first),
+                                   static_cast<unsigned char>(second)};
+    std::uint16_t at;
+    std::memcpy(&at, pair, sizeof at);
+    replay.pair_keys[at] = NAMED_KEY;
+  };
+  for (unsigned second = 0; second < 256; ++second) {
+    for (unsigned first = LEADS; first < 256; ++first) no_rendering(first, second);
+    if (names_characters() && second >= 0x80) no_rendering('\\', second);
+  }
   replay.third_keys = THIRD_KEY;
   short_renderings = true;
   for (const Rendering& r : replay.renderings)
@@ -134,10 +156,6 @@ bool own_turn(const unsigned char* at, unsigned alone) {
          ((bits & DBit) != 0 && (next & DBit) != 0) || (bits & alone) != 0;
 }
 
-// With glyph names, characters outside ASCII are written by name: each byte that may lead one
-// takes a turn, as does an escape before any byte from 0x80.
-bool names_characters() { return letter_form == LetterForm::GlyphName; }
-
 // The window's maps of its own turns, and of the names of requests that may name a file, a chunk
 // of bytes to each entry. The byte after the window is read for its last byte.
 std::uint64_t own_turns[WINDOW / CHUNK];
@@ -163,12 +181,6 @@ bool map_window(const unsigned char* from, std::size_t size, bool named) {
   return any != 0;
 }
 
-// Whether a turn is a character written by name, or an escape before one: the byte-by-byte path
-// takes it, as no rendering holds its name.
-bool named_turn(const unsigned char* turn) {
-  return turn[0] >= 0x80 || (turn[0] == '\\' && turn[1] >= 0x80);
-}
-
 // The rendering of the turn at a byte.
 inline std::size_t rendering_key(const unsigned char* turn) {
   std::uint16_t pair;
@@ -179,10 +191,9 @@ inline std::size_t rendering_key(const unsigned char* turn) {
 // One turn: the plain run before it, then its rendering. COPY is how many bytes a rendering's
 // copy takes: RENDERING_COPY, or SHORT_COPY where every rendering is that short.
 template <std::size_t COPY>
-[[gnu::always_inline]] inline void replay_turn(const unsigned char* turn,
+[[gnu::always_inline]] inline void replay_turn(const unsigned char* turn, std::size_t key,
                                                const unsigned char*& plain, char*& out) {
   out = copy_plain(out, plain, static_cast<std::size_t>(turn - plain));
-  const std::size_t key = rendering_key(turn);
   // A copy, read before the stores through `out`, which could alias the table.
   const Rendering r = replay.renderings[key];
   if constexpr (COPY == SHORT_COPY) {
@@ -226,18 +237,19 @@ bool name_character(const unsigned char* turn, const unsigned char*& plain, char
   return true;
 }
 
-// A turn: a character written by name takes its name, or the byte-by-byte path, any other its
-// rendering.
+// A turn: a character written by name, whose pair of bytes has no rendering's key, takes its
+// name, or the byte-by-byte path; any other its rendering.
 template <std::size_t COPY, bool NAMED>
 inline void take_turn(const unsigned char* turn, const unsigned char*& plain, char*& out) {
-  if (NAMED && named_turn(turn)) [[unlikely]] {
+  const std::size_t key = rendering_key(turn);
+  if (NAMED && key >= RENDERING_COUNT) [[unlikely]] {
     if (name_character(turn, plain, out)) return;
     take_byte_by_byte(turn, plain, out, scan_byte);
     out = output.pos;
     plain = input.pos;
     return;
   }
-  replay_turn<COPY>(turn, plain, out);
+  replay_turn<COPY>(turn, key, plain, out);
 }
 
 // A chunk with the name of a request that may name a file: its turns and its names in order, up

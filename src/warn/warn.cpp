@@ -651,7 +651,7 @@ constexpr std::uint64_t bytes_equal(std::uint64_t bytes, unsigned char b) {
   return ~(((differ & LOWS) + LOWS) | differ) & TOPS;
 }
 
-std::uint64_t run_before(const unsigned char* stop) {
+inline std::uint64_t run_before(const unsigned char* stop) {
   std::uint64_t bytes;
   std::memcpy(&bytes, stop - WORD_BYTES, sizeof bytes);
   if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
@@ -668,38 +668,39 @@ std::uint64_t run_before(const unsigned char* stop) {
   return run | std::uint64_t{*stop} << 56;
 }
 
-// Looks at a full stop or question mark whose letters' run is not known, as look_up.
-[[gnu::noinline]] void look_up_unknown(const unsigned char* stop, std::uint64_t& known,
-                                       std::uint64_t run) {
+// Looks at a full stop or question mark that a space, a line's end or the file's end follows,
+// and warns of the syllable it ends where the list lacks it; returns whether the list has it, or
+// it is none, which the bytes before the stop alone say.
+[[gnu::noinline]] bool look_up_syllable(const unsigned char* stop) {
   const unsigned count = unlisted_letters(stop);
-  if (count == 0) {
-    if (run != 0) known = run;
-    return;
-  }
-  if (!taken_as_tone(stop)) return;
+  if (count == 0) return true;
+  if (!taken_as_tone(stop)) return false;
   // Each warning the automaton gave is at a byte of the word or the one after it.
   const std::string word = word_before(stop + 1);
   const auto event =
       std::lower_bound(file.events.begin(), file.events.end(), offset_of(stop + 1 - word.size()));
-  if (event != file.events.end() && *event <= offset_of(stop + 1)) return;
+  if (event != file.events.end() && *event <= offset_of(stop + 1)) return false;
   const unsigned char* const from = stop - count;
-  if (in_comment(from) || escaped(from) || passed_over(stop)) return;
+  if (in_comment(from) || escaped(from) || passed_over(stop)) return false;
   if (file.found[Unattested]++ < WARNING_LIMIT)
     hold(line_of(stop), offset_of(stop + 1), false,
          stop_text(bytes_from(from, stop + 1), (std::string("a syllable that the word list ") +
                                                 word_list_name() + " does not have")
                                                    .c_str()));
+  return false;
 }
 
-// Looks at a full stop or question mark that a space, a line's end or the file's end follows:
-// common in real text ("Ho.", "dde^?"), and most often after a word met before, known from its
-// bytes alone.
+// The same, for a stop of the block at hand: common in real text ("Ho.", "dde^?"), and most
+// often after a word met before, known from its bytes alone.
 inline void look_up(const unsigned char* stop) {
-  const std::uint64_t run =
-      stop - file.block >= static_cast<std::ptrdiff_t>(WORD_BYTES) ? run_before(stop) : 0;
+  if (stop - file.block < static_cast<std::ptrdiff_t>(WORD_BYTES)) [[unlikely]] {
+    look_up_syllable(stop);
+    return;
+  }
+  const std::uint64_t run = run_before(stop);
   std::uint64_t& known = known_runs[(run * 0x9E3779B97F4A7C15u) >> (64 - KNOWN_BITS)];
-  if (run == 0 || known != run) [[unlikely]]
-    look_up_unknown(stop, known, run);
+  if (run != 0 && known == run) return;
+  if (look_up_syllable(stop) && run != 0) known = run;
 }
 
 // The bytes a sentence's stop may have been read as the tone of: the vowels, either case, and
@@ -723,9 +724,10 @@ bool stop_after_vowel(int before, int stop, int after) {
 // first byte.
 void find_unattested(const unsigned char* block, std::size_t size) {
   if (file.stop_at_end && stop_after_vowel(byte_at(block - 2), byte_at(block - 1), block[0]))
-    look_up(block - 1);
+    look_up_syllable(block - 1);
   file.stop_at_end = is_stop(block[size - 1]);
-  if (size >= 2 && stop_after_vowel(byte_at(block - 1), block[0], block[1])) look_up(block);
+  if (size >= 2 && stop_after_vowel(byte_at(block - 1), block[0], block[1]))
+    look_up_syllable(block);
   // The kernel maps whole chunks from the second byte on, up to the one before the last, whose
   // places read the byte after them.
   std::size_t i = 1;
@@ -888,7 +890,7 @@ void file_ends() {
     take_event(static_cast<Event>(a.events[a.own_row(state) / a.row_size]), &newline);
   if (file.stop_at_end && !file.utf8 && have_word_list() &&
       stop_after_vowel(byte_at(&newline - 2), byte_at(&newline - 1), newline))
-    look_up(&newline - 1);
+    look_up_syllable(&newline - 1);
   file.block = nullptr;
 }
 
