@@ -13,11 +13,14 @@
 #include "utf8/utf8.hpp"
 #include "warn/words.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -78,13 +81,13 @@ std::size_t dotted_one_in = 0;
 
 bool ends_dotted(std::string_view text) { return text.back() == '.'; }
 
-void syllable(std::string& out, bool capital, bool shout) {
-  const bool dotted = dotted_one_in != 0 && below(dotted_one_in) == 0;
-  const std::size_t start = out.size();
-  // Picked again until the spelling allows it: text with a slip in every few words would
-  // measure the warnings, not the filter.
+// A syllable's spelling, made afresh: picked again until the spelling allows it, as text with a
+// slip in every few words would measure the warnings, not the filter; one that ends in its dot
+// below where asked.
+std::string spelling(bool dotted) {
+  std::string out;
   do {
-    out.resize(start);
+    out.clear();
     out += pick(ONSETS);
     const std::string_view tone = pick(TONES);
     for (const char c : pick(NUCLEI))
@@ -93,8 +96,44 @@ void syllable(std::string& out, bool capital, bool shout) {
       else
         out += c;
     out += pick(CODAS);
-  } while (!is_syllable(std::string_view(out).substr(start)) ||
-           (dotted && !ends_dotted(std::string_view(out).substr(start))));
+  } while (!is_syllable(out) || (dotted && !ends_dotted(out)));
+  return out;
+}
+
+// Real text repeats its words: translated messages have some 2,500 of them, the hundred
+// commonest half the text, as a word's share falls with its rank. The messages' syllables are
+// drawn so, each of the two kinds from a vocabulary of its own: a word's share is 1 / rank.
+class Vocabulary {
+public:
+  Vocabulary(std::size_t size, bool dotted) {
+    double total = 0;
+    for (std::size_t rank = 1; rank <= size; ++rank) {
+      words_.push_back(spelling(dotted));
+      total += 1.0 / static_cast<double>(rank);
+      shares_.push_back(total);
+    }
+  }
+  const std::string& draw() const {
+    const double at = static_cast<double>(next_random() >> 11) * 0x1p-53 * shares_.back();
+    return words_[static_cast<std::size_t>(std::upper_bound(shares_.begin(), shares_.end(), at) -
+                                           shares_.begin())];
+  }
+
+private:
+  std::vector<std::string> words_;
+  std::vector<double> shares_; // each word's and those before it
+};
+
+const Vocabulary* words_drawn = nullptr;
+const Vocabulary* dotted_drawn = nullptr;
+
+void syllable(std::string& out, bool capital, bool shout) {
+  const bool dotted = dotted_one_in != 0 && below(dotted_one_in) == 0;
+  const std::size_t start = out.size();
+  if (words_drawn != nullptr)
+    out += (dotted ? dotted_drawn : words_drawn)->draw();
+  else
+    out += spelling(dotted);
   if (shout)
     for (std::size_t i = start; i < out.size(); ++i) {
       if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 'a' + 'A');
@@ -249,7 +288,12 @@ int main(int argc, char** argv) {
     }
     (form == "utf8" ? in_utf8 : messages) = true;
   }
-  if (messages) dotted_one_in = 12;
+  std::optional<Vocabulary> vocabulary, dotted_vocabulary;
+  if (messages) {
+    dotted_one_in = 12;
+    words_drawn = &vocabulary.emplace(2500, false);
+    dotted_drawn = &dotted_vocabulary.emplace(250, true);
+  }
   std::FILE* file = std::fopen(argv[2], "wb");
   if (file == nullptr) {
     std::perror(argv[2]);
