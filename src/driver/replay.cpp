@@ -150,10 +150,11 @@ constexpr std::array<std::uint8_t, 256> TURN_BITS = turn_bits();
 
 // Whether the byte at a place takes a turn of its own, as the kernels map it a chunk at a time;
 // `alone`, the bits of the bytes that take one whatever follows them.
+// With no branch, as each byte of the plain kernel's chunks is asked.
 bool own_turn(const unsigned char* at, unsigned alone) {
+  static_assert(MarkBit == VowelBit << 3);
   const unsigned bits = TURN_BITS[at[0]], next = TURN_BITS[at[1]];
-  return ((bits & VowelBit) != 0 && (next & MarkBit) != 0) ||
-         ((bits & DBit) != 0 && (next & DBit) != 0) || (bits & alone) != 0;
+  return ((bits & next >> 3 & VowelBit) | (bits & next & DBit) | (bits & alone)) != 0;
 }
 
 // The window's maps of its own turns, and of the names of requests that may name a file, a chunk
@@ -170,8 +171,12 @@ bool map_window(const unsigned char* from, std::size_t size, bool named) {
     const std::size_t bytes = std::min(size - chunk * CHUNK, CHUNK);
     std::uint64_t turns = 0, requests = 0;
     for (std::size_t b = 0; b < bytes; ++b) {
-      turns |= std::uint64_t{own_turn(from + chunk * CHUNK + b, alone)} << b;
-      requests |= std::uint64_t{may_name_file_at(from + chunk * CHUNK + b)} << b;
+      const unsigned char* const at = from + chunk * CHUNK + b;
+      turns |= std::uint64_t{own_turn(at, alone)} << b;
+      // Both bytes compared, with no branch between them.
+      requests |=
+          static_cast<std::uint64_t>((at[0] == NAMING_REQUEST[0]) & (at[1] == NAMING_REQUEST[1]))
+          << b;
     }
     own_turns[chunk] = turns;
     naming_requests[chunk] = requests;

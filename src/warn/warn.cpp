@@ -713,10 +713,11 @@ constexpr std::array<bool, 256> TONE_BEARERS = [] {
 }();
 
 // Whether a vowel or a modifier, a full stop or a question mark, and a space or a newline
-// follow each other, as the kernels map them a chunk at a time.
+// follow each other, as the kernels map them a chunk at a time; with no branch on the bytes, as
+// the plain kernel asks it of each.
 bool stop_after_vowel(int before, int stop, int after) {
-  return before >= 0 && TONE_BEARERS[static_cast<std::size_t>(before)] && is_stop(stop) &&
-         (after == ' ' || after == '\n');
+  return before >= 0 && (TONE_BEARERS[static_cast<std::size_t>(before)] &
+                         ((stop == '.') | (stop == '?')) & ((after == ' ') | (after == '\n')));
 }
 
 // Finds, in the block at hand, each full stop or question mark after a vowel or a modifier and
