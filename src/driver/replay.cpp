@@ -23,10 +23,12 @@ namespace {
 // takes a turn, as does an escape before any byte from 0x80.
 bool names_characters() { return letter_form == LetterForm::GlyphName; }
 
-// The key of a pair of bytes that starts a character written by name: past every rendering's,
-// whatever the third byte adds.
-constexpr std::uint16_t NAMED_KEY = 0x8000;
-static_assert(NAMED_KEY >= RENDERING_COUNT && NAMED_KEY + THIRD_CLASSES <= 0xFFFF);
+// The key of a pair of bytes that starts a character written by name on a path of its own:
+// past every rendering's, whatever the third byte adds; and the bit of a pair's key that looks its
+// third byte up as a character's last.
+constexpr std::uint16_t NAMED_KEY = 0x4000;
+constexpr std::uint16_t LAST_BYTE = 0x8000;
+static_assert(NAMED_KEY >= RENDERING_COUNT && CLASS_RENDERINGS + NAMED_KEY < LAST_BYTE);
 
 unsigned char representative(std::string_view bytes, std::size_t cls) {
   return cls < bytes.size() ? static_cast<unsigned char>(bytes[cls]) : 'x';
@@ -37,22 +39,27 @@ unsigned char representative(std::string_view bytes, std::size_t cls) {
 bool render_classes() {
   AsideOutput aside;
   std::size_t used = 0;
+  // A rendering's text, size and advance, from three bytes.
+  const auto render = [&aside](const unsigned char(&bytes)[3], Rendering& r) {
+    open_input_bytes(bytes, sizeof bytes);
+    scan_byte(take_byte());
+    std::string text = aside.take();
+    r.size = static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), 0xFF));
+    r.advance = static_cast<std::uint8_t>(input.pos - bytes);
+    r.source = 0;
+    return text;
+  };
   for (std::size_t first = 0; first < FIRST_BYTES.size(); ++first)
     for (std::size_t second = 0; second < SECOND_CLASSES; ++second)
       for (std::size_t third = 0; third < THIRD_CLASSES; ++third) {
         const unsigned char bytes[3] = {static_cast<unsigned char>(FIRST_BYTES[first]),
                                         representative(SECOND_BYTES, second),
                                         representative(THIRD_BYTES, third)};
-        open_input_bytes(bytes, sizeof bytes);
-        scan_byte(take_byte());
-        const std::string text = aside.take();
-        if (text.size() > MAX_RENDERING_SIZE || used + text.size() > sizeof replay.texts)
-          return false;
         Rendering& r =
             replay.renderings[FIRST_KEY[bytes[0]] + SECOND_KEY[bytes[1]] + THIRD_KEY[bytes[2]]];
-        r.size = static_cast<std::uint8_t>(text.size());
-        r.advance = static_cast<std::uint8_t>(input.pos - bytes);
-        r.source = 0;
+        const std::string text = render(bytes, r);
+        if (text.size() > MAX_RENDERING_SIZE || used + text.size() > sizeof replay.texts)
+          return false;
         if (bytes[0] == '\\') {
           // The byte after the escape, as the input has it.
           r.source = 1;
@@ -72,6 +79,16 @@ bool render_classes() {
         r.text = static_cast<std::uint16_t>(used);
         used += r.size;
       }
+  for (std::size_t last = 0; last < PUNCTUATION_COUNT; ++last) {
+    const unsigned char bytes[3] = {PUNCTUATION[0], PUNCTUATION[1],
+                                    static_cast<unsigned char>(0x80 | last)};
+    Rendering& r = replay.renderings[CLASS_RENDERINGS + last];
+    const std::string text = render(bytes, r);
+    if (text.size() > MAX_RENDERING_SIZE || used + text.size() > sizeof replay.texts) return false;
+    std::memcpy(replay.texts + used, text.data(), r.size);
+    r.text = static_cast<std::uint16_t>(used);
+    used += r.size;
+  }
   return true;
 }
 
@@ -104,7 +121,15 @@ bool prepare_renderings() {
     for (unsigned first = LEADS; first < 256; ++first) no_rendering(first, second);
     if (names_characters() && second >= 0x80) no_rendering('\\', second);
   }
-  replay.third_keys = THIRD_KEY;
+  replay.third_keys[0] = THIRD_KEY;
+  if (names_characters()) {
+    std::uint16_t at;
+    std::memcpy(&at, PUNCTUATION, sizeof at);
+    replay.pair_keys[at] = CLASS_RENDERINGS | LAST_BYTE;
+    for (unsigned last = 0; last < 256; ++last)
+      replay.third_keys[1][last] =
+          (last & 0xC0) == 0x80 ? static_cast<std::uint16_t>(last & 0x3F) : NAMED_KEY;
+  }
   short_renderings = true;
   for (const Rendering& r : replay.renderings)
     short_renderings = short_renderings && r.size <= SHORT_COPY;
@@ -186,11 +211,13 @@ bool map_window(const unsigned char* from, std::size_t size, bool named) {
   return any != 0;
 }
 
-// The rendering of the turn at a byte.
-inline std::size_t rendering_key(const unsigned char* turn) {
+// The rendering of the turn at a byte; with glyph names, NAMED, a character's too.
+template <bool NAMED> inline std::size_t rendering_key(const unsigned char* turn) {
   std::uint16_t pair;
   std::memcpy(&pair, turn, sizeof pair);
-  return std::size_t{replay.pair_keys[pair]} + replay.third_keys[turn[2]];
+  const std::uint16_t key = replay.pair_keys[pair];
+  if constexpr (!NAMED) return std::size_t{key} + replay.third_keys[0][turn[2]];
+  return std::size_t{key & (LAST_BYTE - 1u)} + replay.third_keys[key / LAST_BYTE][turn[2]];
 }
 
 // One turn: the plain run before it, then its rendering. COPY is how many bytes a rendering's
@@ -246,7 +273,7 @@ bool name_character(const unsigned char* turn, const unsigned char*& plain, char
 // name, or the byte-by-byte path; any other its rendering.
 template <std::size_t COPY, bool NAMED>
 inline void take_turn(const unsigned char* turn, const unsigned char*& plain, char*& out) {
-  const std::size_t key = rendering_key(turn);
+  const std::size_t key = rendering_key<NAMED>(turn);
   if (NAMED && key >= RENDERING_COUNT) [[unlikely]] {
     if (name_character(turn, plain, out)) return;
     take_byte_by_byte(turn, plain, out, scan_byte);
