@@ -199,9 +199,9 @@ bool map_window(const unsigned char* from, std::size_t size, bool named) {
       const unsigned char* const at = from + chunk * CHUNK + b;
       turns |= std::uint64_t{own_turn(at, alone)} << b;
       // Both bytes compared, with no branch between them.
-      requests |=
-          static_cast<std::uint64_t>((at[0] == NAMING_REQUEST[0]) & (at[1] == NAMING_REQUEST[1]))
-          << b;
+      requests |= std::uint64_t{static_cast<unsigned>(at[0] == NAMING_REQUEST[0]) &
+                                static_cast<unsigned>(at[1] == NAMING_REQUEST[1])}
+                  << b;
     }
     own_turns[chunk] = turns;
     naming_requests[chunk] = requests;

@@ -716,8 +716,9 @@ constexpr std::array<bool, 256> TONE_BEARERS = [] {
 // follow each other, as the kernels map them a chunk at a time; with no branch on the bytes, as
 // the plain kernel asks it of each.
 bool stop_after_vowel(int before, int stop, int after) {
-  return before >= 0 && (TONE_BEARERS[static_cast<std::size_t>(before)] &
-                         ((stop == '.') | (stop == '?')) & ((after == ' ') | (after == '\n')));
+  return before >= 0 && (static_cast<unsigned>(TONE_BEARERS[static_cast<std::size_t>(before)]) &
+                         static_cast<unsigned>(stop == '.' || stop == '?') &
+                         static_cast<unsigned>(after == ' ' || after == '\n')) != 0;
 }
 
 // Finds, in the block at hand, each full stop or question mark after a vowel or a modifier and
