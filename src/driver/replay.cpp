@@ -187,14 +187,16 @@ bool own_turn(const unsigned char* at, unsigned alone) {
 std::uint64_t own_turns[WINDOW / CHUNK];
 std::uint64_t naming_requests[WINDOW / CHUNK];
 
-// Maps a window; returns whether any request in it may name a file.
-bool map_window(const unsigned char* from, std::size_t size, bool named) {
+// Maps a window; returns whether any request in it may name a file, and says whether any of its
+// bytes, or the one after it, is from 0x80.
+bool map_window(const unsigned char* from, std::size_t size, bool named, bool& high) {
   const std::size_t whole = kernel->map_turns != nullptr ? size / CHUNK : 0;
-  if (whole > 0) kernel->map_turns(from, whole, named, own_turns, naming_requests);
+  high = whole > 0 && kernel->map_turns(from, whole, named, own_turns, naming_requests);
   const unsigned alone = EscapeBit | (named ? LeadBit : 0);
   for (std::size_t chunk = whole; chunk * CHUNK < size; ++chunk) {
     const std::size_t bytes = std::min(size - chunk * CHUNK, CHUNK);
     std::uint64_t turns = 0, requests = 0;
+    unsigned tops = 0;
     for (std::size_t b = 0; b < bytes; ++b) {
       const unsigned char* const at = from + chunk * CHUNK + b;
       turns |= std::uint64_t{own_turn(at, alone)} << b;
@@ -202,10 +204,14 @@ bool map_window(const unsigned char* from, std::size_t size, bool named) {
       requests |= std::uint64_t{static_cast<unsigned>(at[0] == NAMING_REQUEST[0]) &
                                 static_cast<unsigned>(at[1] == NAMING_REQUEST[1])}
                   << b;
+      tops |= at[0];
     }
+    high = high || tops >= 0x80;
     own_turns[chunk] = turns;
     naming_requests[chunk] = requests;
   }
+  // The byte after the window may be the second of its last turn's pair: an escaped one.
+  high = high || from[size] >= 0x80;
   std::uint64_t any = 0;
   for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) any |= naming_requests[chunk];
   return any != 0;
@@ -373,8 +379,11 @@ void replay_turns() {
   for (bool going = true; going && plain <= last;) {
     const unsigned char* const window = plain;
     const auto size = std::min(WINDOW, static_cast<std::size_t>(last - window) + 1);
-    const bool naming = map_window(window, size, named);
-    if (named)
+    bool high = false;
+    const bool naming = map_window(window, size, named, high);
+    // A window with no byte from 0x80 has no character to name: it is walked as without names,
+    // which looks no turn's key up as a character's.
+    if (named && high)
       going = naming ? walk<true, true>(window, size, plain, out)
                      : walk<true, false>(window, size, plain, out);
     else

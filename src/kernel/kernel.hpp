@@ -34,8 +34,8 @@ struct Kernel {
   const char* name;
   // VIQR: the bytes that take a turn of their own, and with `named` every byte from LEADS too,
   // and each name of a request that may name a file (troff_line.hpp), over whole chunks; each
-  // chunk's maps read the byte after it.
-  void (*map_turns)(const unsigned char* from, std::size_t chunks, bool named, std::uint64_t* turns,
+  // chunk's maps read the byte after it. Returns whether any byte of the chunks is from 0x80.
+  bool (*map_turns)(const unsigned char* from, std::size_t chunks, bool named, std::uint64_t* turns,
                     std::uint64_t* requests);
   // UTF-8: the letters' starts, over whole chunks; reads the three bytes after each.
   void (*map_letters)(const unsigned char* from, std::size_t chunks, struct LetterChunk* maps);
