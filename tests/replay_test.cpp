@@ -38,6 +38,13 @@ std::string every_triple() {
   for (const char vowel : VOWEL_BYTES)
     for (const char modifier : std::string("^+("))
       for (int c = 0; c < 256; ++c) add(vowel, modifier, c);
+  // The characters from U+2000 to U+203F, which glyph names render by their last byte: their
+  // first two bytes before every byte, escaped or not.
+  for (int c = 0; c < 256; ++c) {
+    add(0xE2, 0x80, c);
+    text += '\\';
+    add(0xE2, 0x80, c);
+  }
   return text;
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -169,6 +170,49 @@ TEST(Warnings, SentenceEndsTakenAsTonesAndMisplacedMarksGiveOneWarning) {
            no_word(2, "ge^'x", "g\xE1\xBA\xBFx", "ge\\^\\'x")},
   };
   expect_warnings(cases, std::size(cases), "");
+}
+
+// A word before a stop, once found in the list, is known again from its bytes alone: each line's
+// warnings are the same in a file of its own, where every word is read whole, as after the others
+// twice over, where each word was met before; so is the byte-by-byte path's reading at a block's
+// start. The lines hold words the list has and lacks, in other cases and with other stops, runs
+// of letters of 7 to 9 bytes before a stop, bytes next to the letters' ranges, and words
+// that a comment, an escape or another warning make no slip of, which must not be known as
+// listed.
+TEST(Warnings, AWordBeforeAStopWarnsAlikeWhereverItWasMetBefore) {
+  const std::string lines[] = {
+      "Cu+ 2 ho. ddi. chi. ba^.",
+      "Cu+ 2 Ho. DDi. CHI. BA^.",
+      "Cu+ 2 ho? ddi? chi? ba^?",
+      "Cu+ 2 xxxxddi. xxxxxddi.",
+      "Cu+ 2 xxxxxxddi. xxxxxxxddi.",
+      "Cu+ 2 @ddi. [ddi. `ddi.",
+      "Cu+ 2 {ddi. /ddi. \xE2\x80\x9C"
+      "ddi.",
+      "Cu+ 2 \\\\\" ddi. ho.",
+      "Cu+ 2 \\ddi. \\\\fBddi.",
+      "Cu+ 2 ba'o. ddi. thuy.",
+      "Cu+ 2 ngu+o+. ddu+o+. quy.",
+      "ddi. ho. Ho.",
+  };
+  const Scratch s;
+  s.write("words", WORDS);
+  std::string together, expected;
+  for (int round = 0; round < 2; ++round)
+    for (const std::string& line : lines) {
+      s.write("in", line + "\n");
+      const std::string alone = s.run("DIASET_WORDS=words $DIASET in 2>&1 >/dev/null").out;
+      together += line + "\n";
+      // Each warning of line 1 is of the line at hand.
+      const std::string at =
+          "in:" + std::to_string(std::count(together.begin(), together.end(), '\n')) + ":";
+      std::istringstream warnings(alone);
+      for (std::string w; std::getline(warnings, w);)
+        expected += w.substr(0, w.find("in:1:")) + at + w.substr(w.find("in:1:") + 5) + "\n";
+    }
+  EXPECT_NE(expected.find(UNLISTED), std::string::npos);
+  s.write("in", together);
+  EXPECT_EQ(s.run("DIASET_WORDS=words $DIASET in 2>&1 >/dev/null").out, expected);
 }
 
 TEST(Warnings, ValidTextGivesNone) {

@@ -1,10 +1,12 @@
 #include "driver/replay.hpp"
 
 #include "driver/scan.hpp"
+#include "driver/utf8_scan.hpp"
 #include "kernel/kernel.hpp"
 #include "render/glyph.hpp"
 #include "stream/input.hpp"
 #include "stream/output.hpp"
+#include "utf8/utf8.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -17,6 +19,17 @@ bool short_renderings;
 
 namespace {
 
+// With glyph names, characters outside ASCII are written by name: each byte that may lead one
+// takes a turn, as does an escape before any byte from 0x80.
+bool names_characters() { return letter_form == LetterForm::GlyphName; }
+
+// The key of a pair of bytes that starts a character written by name on a path of its own:
+// past every rendering's, whatever the third byte adds; and the bit of a pair's key that looks its
+// third byte up as a character's last.
+constexpr std::uint16_t NAMED_KEY = 0x4000;
+constexpr std::uint16_t LAST_BYTE = 0x8000;
+static_assert(NAMED_KEY >= RENDERING_COUNT && CLASS_RENDERINGS + NAMED_KEY < LAST_BYTE);
+
 unsigned char representative(std::string_view bytes, std::size_t cls) {
   return cls < bytes.size() ? static_cast<unsigned char>(bytes[cls]) : 'x';
 }
@@ -26,22 +39,27 @@ unsigned char representative(std::string_view bytes, std::size_t cls) {
 bool render_classes() {
   AsideOutput aside;
   std::size_t used = 0;
+  // A rendering's text, size and advance, from three bytes.
+  const auto render = [&aside](const unsigned char(&bytes)[3], Rendering& r) {
+    open_input_bytes(bytes, sizeof bytes);
+    scan_byte(take_byte());
+    std::string text = aside.take();
+    r.size = static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), 0xFF));
+    r.advance = static_cast<std::uint8_t>(input.pos - bytes);
+    r.source = 0;
+    return text;
+  };
   for (std::size_t first = 0; first < FIRST_BYTES.size(); ++first)
     for (std::size_t second = 0; second < SECOND_CLASSES; ++second)
       for (std::size_t third = 0; third < THIRD_CLASSES; ++third) {
         const unsigned char bytes[3] = {static_cast<unsigned char>(FIRST_BYTES[first]),
                                         representative(SECOND_BYTES, second),
                                         representative(THIRD_BYTES, third)};
-        open_input_bytes(bytes, sizeof bytes);
-        scan_byte(take_byte());
-        const std::string text = aside.take();
-        if (text.size() > MAX_RENDERING_SIZE || used + text.size() > sizeof replay.texts)
-          return false;
         Rendering& r =
             replay.renderings[FIRST_KEY[bytes[0]] + SECOND_KEY[bytes[1]] + THIRD_KEY[bytes[2]]];
-        r.size = static_cast<std::uint8_t>(text.size());
-        r.advance = static_cast<std::uint8_t>(input.pos - bytes);
-        r.source = 0;
+        const std::string text = render(bytes, r);
+        if (text.size() > MAX_RENDERING_SIZE || used + text.size() > sizeof replay.texts)
+          return false;
         if (bytes[0] == '\\') {
           // The byte after the escape, as the input has it.
           r.source = 1;
@@ -61,6 +79,16 @@ bool render_classes() {
         r.text = static_cast<std::uint16_t>(used);
         used += r.size;
       }
+  for (std::size_t last = 0; last < PUNCTUATION_COUNT; ++last) {
+    const unsigned char bytes[3] = {PUNCTUATION[0], PUNCTUATION[1],
+                                    static_cast<unsigned char>(0x80 | last)};
+    Rendering& r = replay.renderings[CLASS_RENDERINGS + last];
+    const std::string text = render(bytes, r);
+    if (text.size() > MAX_RENDERING_SIZE || used + text.size() > sizeof replay.texts) return false;
+    std::memcpy(replay.texts + used, text.data(), r.size);
+    r.text = static_cast<std::uint16_t>(used);
+    used += r.size;
+  }
   return true;
 }
 
@@ -80,7 +108,28 @@ bool prepare_renderings() {
       std::memcpy(&at, pair, sizeof at);
       replay.pair_keys[at] = static_cast<std::uint16_t>(FIRST_KEY[pair[0]] + SECOND_KEY[second]);
     }
-  replay.third_keys = THIRD_KEY;
+  // A byte that may lead a character, and with glyph names the escape before any byte from
+  // 0x80, start a turn that no rendering holds, as a character's name does.
+  const auto no_rendering = [](unsigned first, unsigned second) {
+    const unsigned char pair[2] = {static_cast<unsigned char>(first),
+                                   static_cast<unsigned char>(second)};
+    std::uint16_t at;
+    std::memcpy(&at, pair, sizeof at);
+    replay.pair_keys[at] = NAMED_KEY;
+  };
+  for (unsigned second = 0; second < 256; ++second) {
+    for (unsigned first = LEADS; first < 256; ++first) no_rendering(first, second);
+    if (names_characters() && second >= 0x80) no_rendering('\\', second);
+  }
+  replay.third_keys[0] = THIRD_KEY;
+  if (names_characters()) {
+    std::uint16_t at;
+    std::memcpy(&at, PUNCTUATION, sizeof at);
+    replay.pair_keys[at] = CLASS_RENDERINGS | LAST_BYTE;
+    for (unsigned last = 0; last < 256; ++last)
+      replay.third_keys[1][last] =
+          (last & 0xC0) == 0x80 ? static_cast<std::uint16_t>(last & 0x3F) : NAMED_KEY;
+  }
   short_renderings = true;
   for (const Rendering& r : replay.renderings)
     short_renderings = short_renderings && r.size <= SHORT_COPY;
@@ -99,10 +148,18 @@ constexpr std::size_t WINDOW = 4096;
 // A byte's turn changes something only where the byte after it belongs to it: a vowel before
 // a mark, a d before another d. Any other vowel or d is written as it stands, so it is copied
 // with the plain run; only those turns, and every escape, are mapped, and with glyph names every
-// byte from 0x80, which starts or continues a character written by its name. The bytes a turn
-// consumes are marks, d's, escaped bytes and a character's own; a mapped byte among them is
-// passed over by the walk.
-enum TurnBits : std::uint8_t { VowelBit = 1, DBit = 2, EscapeBit = 4, MarkBit = 8, HighBit = 16 };
+// byte from 0xC0, which may lead a character written by its name. A byte from 0x80 that is not
+// part of a character, as 0x80 to 0xBF alone are not, is written as it came, as a plain byte is.
+// The bytes a turn consumes are marks, d's, escaped bytes and a character's own; a mapped byte
+// among them is passed over by the walk.
+static_assert(
+    [] {
+      for (std::size_t b = 0; b < LEADS; ++b)
+        if (LEAD_RULES[b].length != 0) return false;
+      return true;
+    }(),
+    "every character of more than one byte starts from LEADS");
+enum TurnBits : std::uint8_t { VowelBit = 1, DBit = 2, EscapeBit = 4, MarkBit = 8, LeadBit = 16 };
 
 constexpr std::array<std::uint8_t, 256> turn_bits() {
   std::array<std::uint8_t, 256> bits{};
@@ -111,68 +168,70 @@ constexpr std::array<std::uint8_t, 256> turn_bits() {
   bits['D'] |= DBit;
   bits['\\'] |= EscapeBit;
   for (const char c : MARKS) bits[static_cast<unsigned char>(c)] |= MarkBit;
-  for (std::size_t b = 0x80; b < 0x100; ++b) bits[b] |= HighBit;
+  for (std::size_t b = LEADS; b < 0x100; ++b) bits[b] |= LeadBit;
   return bits;
 }
 constexpr std::array<std::uint8_t, 256> TURN_BITS = turn_bits();
 
 // Whether the byte at a place takes a turn of its own, as the kernels map it a chunk at a time;
 // `alone`, the bits of the bytes that take one whatever follows them.
+// With no branch, as each byte of the plain kernel's chunks is asked.
 bool own_turn(const unsigned char* at, unsigned alone) {
+  static_assert(MarkBit == VowelBit << 3);
   const unsigned bits = TURN_BITS[at[0]], next = TURN_BITS[at[1]];
-  return ((bits & VowelBit) != 0 && (next & MarkBit) != 0) ||
-         ((bits & DBit) != 0 && (next & DBit) != 0) || (bits & alone) != 0;
+  return ((bits & next >> 3 & VowelBit) | (bits & next & DBit) | (bits & alone)) != 0;
 }
-
-// With glyph names, characters outside ASCII are written by name: each byte from 0x80 takes a
-// turn, on the byte-by-byte path, as does an escape before one.
-bool names_characters() { return letter_form == LetterForm::GlyphName; }
 
 // The window's maps of its own turns, and of the names of requests that may name a file, a chunk
 // of bytes to each entry. The byte after the window is read for its last byte.
 std::uint64_t own_turns[WINDOW / CHUNK];
 std::uint64_t naming_requests[WINDOW / CHUNK];
 
-// Maps a window; returns whether any request in it may name a file.
-bool map_window(const unsigned char* from, std::size_t size, bool named) {
+// Maps a window; returns whether any request in it may name a file, and says whether any of its
+// bytes, or the one after it, is from 0x80.
+bool map_window(const unsigned char* from, std::size_t size, bool named, bool& high) {
   const std::size_t whole = kernel->map_turns != nullptr ? size / CHUNK : 0;
-  if (whole > 0) kernel->map_turns(from, whole, named, own_turns, naming_requests);
-  const unsigned alone = EscapeBit | (named ? HighBit : 0);
+  high = whole > 0 && kernel->map_turns(from, whole, named, own_turns, naming_requests);
+  const unsigned alone = EscapeBit | (named ? LeadBit : 0);
   for (std::size_t chunk = whole; chunk * CHUNK < size; ++chunk) {
     const std::size_t bytes = std::min(size - chunk * CHUNK, CHUNK);
     std::uint64_t turns = 0, requests = 0;
+    unsigned tops = 0;
     for (std::size_t b = 0; b < bytes; ++b) {
-      turns |= std::uint64_t{own_turn(from + chunk * CHUNK + b, alone)} << b;
-      requests |= std::uint64_t{may_name_file_at(from + chunk * CHUNK + b)} << b;
+      const unsigned char* const at = from + chunk * CHUNK + b;
+      turns |= std::uint64_t{own_turn(at, alone)} << b;
+      // Both bytes compared, with no branch between them.
+      requests |= std::uint64_t{static_cast<unsigned>(at[0] == NAMING_REQUEST[0]) &
+                                static_cast<unsigned>(at[1] == NAMING_REQUEST[1])}
+                  << b;
+      tops |= at[0];
     }
+    high = high || tops >= 0x80;
     own_turns[chunk] = turns;
     naming_requests[chunk] = requests;
   }
+  // The byte after the window may be the second of its last turn's pair: an escaped one.
+  high = high || from[size] >= 0x80;
   std::uint64_t any = 0;
   for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) any |= naming_requests[chunk];
   return any != 0;
 }
 
-// Whether a turn is a character written by name, or an escape before one: the byte-by-byte path
-// takes it, as no rendering holds its name.
-bool named_turn(const unsigned char* turn) {
-  return turn[0] >= 0x80 || (turn[0] == '\\' && turn[1] >= 0x80);
-}
-
-// The rendering of the turn at a byte.
-inline std::size_t rendering_key(const unsigned char* turn) {
+// The rendering of the turn at a byte; with glyph names, NAMED, a character's too.
+template <bool NAMED> inline std::size_t rendering_key(const unsigned char* turn) {
   std::uint16_t pair;
   std::memcpy(&pair, turn, sizeof pair);
-  return std::size_t{replay.pair_keys[pair]} + replay.third_keys[turn[2]];
+  const std::uint16_t key = replay.pair_keys[pair];
+  if constexpr (!NAMED) return std::size_t{key} + replay.third_keys[0][turn[2]];
+  return std::size_t{key & (LAST_BYTE - 1u)} + replay.third_keys[key / LAST_BYTE][turn[2]];
 }
 
 // One turn: the plain run before it, then its rendering. COPY is how many bytes a rendering's
 // copy takes: RENDERING_COPY, or SHORT_COPY where every rendering is that short.
 template <std::size_t COPY>
-[[gnu::always_inline]] inline void replay_turn(const unsigned char* turn,
+[[gnu::always_inline]] inline void replay_turn(const unsigned char* turn, std::size_t key,
                                                const unsigned char*& plain, char*& out) {
   out = copy_plain(out, plain, static_cast<std::size_t>(turn - plain));
-  const std::size_t key = rendering_key(turn);
   // A copy, read before the stores through `out`, which could alias the table.
   const Rendering r = replay.renderings[key];
   if constexpr (COPY == SHORT_COPY) {
@@ -190,16 +249,45 @@ template <std::size_t COPY>
   plain = turn + r.advance;
 }
 
-// A turn: a character written by name takes the byte-by-byte path, any other its rendering.
+// A character written by name, or an escape before one, that is UTF-8: the plain run before it,
+// then its name, as the byte-by-byte path writes it (a character whose bytes lie within the
+// input at hand, as a turn's copy's worth does); false, and nothing written, for bytes that are
+// not UTF-8, which that path takes. The common characters of VIQR text outside ASCII, curly
+// quotes, dashes, the ellipsis, are of three bytes, named as glyph names are, and taken first.
+bool name_character(const unsigned char* turn, const unsigned char*& plain, char*& out) {
+  static_assert(RENDERING_COPY > 4 && CHARACTER_NAME_MOST <= MAX_RENDERING_SIZE,
+                "a character's bytes and its name fit a turn's");
+  const unsigned char* const lead = turn + (turn[0] == '\\' ? 1 : 0);
+  const LeadRule rule = LEAD_RULES[lead[0]];
+  if (rule.length == 3 && may_follow(rule, 1, lead[1]) && may_follow(rule, 2, lead[2])) {
+    out = copy_plain(out, plain, static_cast<std::size_t>(turn - plain));
+    const GlyphName name = glyph_name(code_of(lead, 3));
+    std::memcpy(out, name.data(), name.size());
+    out += name.size();
+    plain = lead + 3;
+    return true;
+  }
+  const Character c = first_character(lead, 4);
+  if (c.length == 0) return false;
+  out = copy_plain(out, plain, static_cast<std::size_t>(turn - plain));
+  out += character_name(c.code, out);
+  plain = lead + c.length;
+  return true;
+}
+
+// A turn: a character written by name, whose pair of bytes has no rendering's key, takes its
+// name, or the byte-by-byte path; any other its rendering.
 template <std::size_t COPY, bool NAMED>
 inline void take_turn(const unsigned char* turn, const unsigned char*& plain, char*& out) {
-  if (NAMED && named_turn(turn)) [[unlikely]] {
+  const std::size_t key = rendering_key<NAMED>(turn);
+  if (NAMED && key >= RENDERING_COUNT) [[unlikely]] {
+    if (name_character(turn, plain, out)) return;
     take_byte_by_byte(turn, plain, out, scan_byte);
     out = output.pos;
     plain = input.pos;
     return;
   }
-  replay_turn<COPY>(turn, plain, out);
+  replay_turn<COPY>(turn, key, plain, out);
 }
 
 // A chunk with the name of a request that may name a file: its turns and its names in order, up
@@ -237,7 +325,8 @@ bool walk_window(const unsigned char* window, std::size_t size, const unsigned c
       out = make_room(out, static_cast<std::size_t>(base + CHUNK - plain) + PLAIN_COPY +
                                (CHUNK + 1) * MAX_RENDERING_SIZE);
     if (NAMING && naming_requests[chunk] != 0) {
-      if (walk_naming_chunk<COPY, NAMED>(base, own_turns[chunk], naming_requests[chunk], plain, out))
+      if (walk_naming_chunk<COPY, NAMED>(base, own_turns[chunk], naming_requests[chunk], plain,
+                                         out))
         continue;
       walked = plain;
       written = out;
@@ -265,8 +354,9 @@ bool walk_window(const unsigned char* window, std::size_t size, const unsigned c
 template <bool NAMED, bool NAMING>
 bool walk(const unsigned char* window, std::size_t size, const unsigned char*& walked,
           char*& written) {
-  return short_renderings ? walk_window<SHORT_COPY, NAMED, NAMING>(window, size, walked, written)
-                          : walk_window<RENDERING_COPY, NAMED, NAMING>(window, size, walked, written);
+  return short_renderings
+             ? walk_window<SHORT_COPY, NAMED, NAMING>(window, size, walked, written)
+             : walk_window<RENDERING_COPY, NAMED, NAMING>(window, size, walked, written);
 }
 
 } // namespace
@@ -289,8 +379,11 @@ void replay_turns() {
   for (bool going = true; going && plain <= last;) {
     const unsigned char* const window = plain;
     const auto size = std::min(WINDOW, static_cast<std::size_t>(last - window) + 1);
-    const bool naming = map_window(window, size, named);
-    if (named)
+    bool high = false;
+    const bool naming = map_window(window, size, named, high);
+    // A window with no byte from 0x80 has no character to name: it is walked as without names,
+    // which looks no turn's key up as a character's.
+    if (named && high)
       going = naming ? walk<true, true>(window, size, plain, out)
                      : walk<true, false>(window, size, plain, out);
     else

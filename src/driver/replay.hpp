@@ -33,7 +33,15 @@ inline constexpr std::string_view THIRD_BYTES = TONES;
 
 inline constexpr std::size_t SECOND_CLASSES = SECOND_BYTES.size() + 1;
 inline constexpr std::size_t THIRD_CLASSES = THIRD_BYTES.size() + 1;
-inline constexpr std::size_t RENDERING_COUNT = FIRST_BYTES.size() * SECOND_CLASSES * THIRD_CLASSES;
+inline constexpr std::size_t CLASS_RENDERINGS = FIRST_BYTES.size() * SECOND_CLASSES * THIRD_CLASSES;
+
+// The characters from U+2000 to U+203F, curly quotes, dashes and the ellipsis among them, the
+// commonest outside ASCII in VIQR text: with glyph names, each has a rendering of its own after
+// the classes', by the low six bits of its last byte, so that the walk names it as it renders a
+// letter. Any other character is named on a path of its own.
+inline constexpr unsigned char PUNCTUATION[2] = {0xE2, 0x80};
+inline constexpr std::size_t PUNCTUATION_COUNT = 64;
+inline constexpr std::size_t RENDERING_COUNT = CLASS_RENDERINGS + PUNCTUATION_COUNT;
 
 // Every rendering copies this many bytes, of which it keeps its size: a fixed length keeps the copy
 // free of branches. It holds any vowel with one mark, or a crossed d; the longer texts of a
@@ -109,7 +117,9 @@ struct ReplayTables {
   char short_texts[RENDERING_COUNT][SHORT_COPY];
   // The keys of the first two bytes together, by the two bytes as they lie in memory.
   std::uint16_t pair_keys[256 * 256];
-  ClassKeys third_keys;
+  // The keys of the third byte, by the pair's key's top bit: a class's, or the last byte of a
+  // character of U+2000 to U+203F, whose pair's key has the bit.
+  ClassKeys third_keys[2];
   // Room for every distinct text, with the longest copy's worth to spare after the last.
   char texts[64 * 1024 + MAX_RENDERING_SIZE];
 };

@@ -49,20 +49,10 @@ struct OwnName {
 
 constexpr OwnName OWN_NAMES[] = {{0x00A0, "\\~"}, {0x00AD, "\\%"}};
 
-// Writes groff's name for a character outside ASCII: \[u201C], in four hex digits or more.
+// Writes groff's name for a character outside ASCII.
 void put_name(char32_t code) {
-  for (const OwnName& own : OWN_NAMES)
-    if (own.code == code) return put_text(own.name.data(), own.name.size());
-  if (code <= 0xFFFF) {
-    const GlyphName name = glyph_name(code);
-    return put_text(name.data(), name.size());
-  }
-  char name[10] = {'\\', '[', 'u'};
-  std::size_t size = 3;
-  for (int digit = code > 0xFFFFF ? 5 : 4; digit >= 0; --digit)
-    name[size++] = "0123456789ABCDEF"[code >> (4 * digit) & 0xF];
-  name[size++] = ']';
-  put_text(name, size);
+  char name[CHARACTER_NAME_MOST];
+  put_text(name, character_name(code, name));
 }
 
 // What is written for each letter, made once for the letter form in force by the same code that
@@ -160,6 +150,26 @@ void put_other(const LetterBytes& r, char32_t code) {
 }
 
 } // namespace
+
+// \[u201C], in four hex digits or more.
+std::size_t character_name(char32_t code, char* to) {
+  for (const OwnName& own : OWN_NAMES)
+    if (own.code == code) {
+      std::memcpy(to, own.name.data(), own.name.size());
+      return own.name.size();
+    }
+  if (code <= 0xFFFF) {
+    const GlyphName name = glyph_name(code);
+    std::memcpy(to, name.data(), name.size());
+    return name.size();
+  }
+  std::size_t size = 0;
+  for (const char c : {'\\', '[', 'u'}) to[size++] = c;
+  for (int digit = code > 0xFFFFF ? 5 : 4; digit >= 0; --digit)
+    to[size++] = "0123456789ABCDEF"[code >> (4 * digit) & 0xF];
+  to[size++] = ']';
+  return size;
+}
 
 void write_other_character(int lead) {
   LetterBytes r{{}, 0};

@@ -119,21 +119,25 @@ inline Hits may_name_file_at(Bytes b, Bytes next) {
 // The byte is `odd` or the even byte before it.
 inline Hits pair_of(Bytes b, unsigned char odd) { return (b | 1) == odd; }
 
-void map_turns(const unsigned char* from, std::size_t chunks, bool named, std::uint64_t* turns,
+bool map_turns(const unsigned char* from, std::size_t chunks, bool named, std::uint64_t* turns,
                std::uint64_t* requests) {
   const ByteClasses is;
-  // The top bit of a byte from 0x80, where those take turns too.
-  const unsigned char high = named ? 0x80 : 0;
+  // The top two bits of a byte from LEADS, where those take turns too.
+  static_assert(LEADS == 0xC0);
+  const unsigned char leads = named ? LEADS : 0;
+  Hits high{};
   for (std::size_t c = 0; c < chunks; ++c, from += CHUNK) {
     std::uint64_t own = 0, naming = 0;
     for (int part = 0; part < static_cast<int>(CHUNK); part += VECTOR_BYTES) {
       const Bytes b = load(from + part), next = load(from + part + 1);
-      own |= bits(own_turn(is, b, next) | ((b & high) != 0)) << part;
+      own |= bits(own_turn(is, b, next) | ((b & leads) == LEADS)) << part;
       naming |= bits(may_name_file_at(b, next)) << part;
+      high |= reinterpret_cast<Hits>(b) < 0;
     }
     turns[c] = own;
     requests[c] = naming;
   }
+  return bits(high) != 0;
 }
 
 void map_stops(const unsigned char* from, std::size_t chunks, std::uint64_t* map) {

@@ -13,6 +13,9 @@ namespace diaset {
 
 inline constexpr std::size_t CHUNK = 64;
 
+// The first byte that may lead a character of more than one byte in UTF-8.
+inline constexpr unsigned char LEADS = 0xC0;
+
 // Where a chunk of UTF-8 may hold letters. A precomposed letter's bytes with no combining
 // mark's lead after them are read in the walk by their key: for two bytes (a lead from 0xC3 to
 // 0xC6), the lead's place from 0xC3 and the low six bits of the second byte; for three (0xE1,
@@ -29,11 +32,11 @@ struct LetterChunk {
 
 struct Kernel {
   const char* name;
-  // VIQR: the bytes that take a turn of their own, and with `named` every byte from 0x80 too,
+  // VIQR: the bytes that take a turn of their own, and with `named` every byte from LEADS too,
   // and each name of a request that may name a file (troff_line.hpp), over whole chunks; each
-  // chunk's maps read the byte after it.
-  void (*map_turns)(const unsigned char* from, std::size_t chunks, bool named,
-                    std::uint64_t* turns, std::uint64_t* requests);
+  // chunk's maps read the byte after it. Returns whether any byte of the chunks is from 0x80.
+  bool (*map_turns)(const unsigned char* from, std::size_t chunks, bool named, std::uint64_t* turns,
+                    std::uint64_t* requests);
   // UTF-8: the letters' starts, over whole chunks; reads the three bytes after each.
   void (*map_letters)(const unsigned char* from, std::size_t chunks, struct LetterChunk* maps);
   // VIQR: each full stop or question mark after a vowel or a modifier and before a space or a

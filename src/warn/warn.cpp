@@ -561,26 +561,19 @@ bool in_comment(const unsigned char* start) {
   return found;
 }
 
-// A run of at most three consonants as a number, five bits a letter, small or capital alike.
-constexpr std::size_t consonants_code(std::string_view run) {
-  std::size_t code = 0;
-  for (const char c : run) code = code << 5 | static_cast<std::size_t>((c | 0x20) - 'a' + 1);
-  return code;
-}
-
-// The initials of consonants alone, by their numbers: looked up for many words of a text.
+// The initials of consonants alone, by their numbers in a syllable's (words.hpp): looked up for
+// many words of a text.
 constexpr std::array<bool, 1 << 15> INITIAL_CODES = [] {
   std::array<bool, 1 << 15> codes{};
   for (const Initial& i : INITIALS)
-    if (!i.spelling.empty() && i.spelling.find_first_of(VOWELS) == std::string_view::npos)
-      codes[consonants_code(i.spelling)] = true;
+    if (!i.spelling.empty() && i.spelling.find_first_of(VOWELS) == std::string_view::npos) {
+      std::size_t code = 0;
+      for (const char c : i.spelling)
+        code = code << 5 | SYLLABLE_CODES[static_cast<unsigned char>(c)];
+      codes[code] = true;
+    }
   return codes;
 }();
-
-// Whether a run of consonants is one of the initials, in small or capital letters.
-bool is_initial(std::string_view consonants) {
-  return consonants.size() <= 3 && INITIAL_CODES[consonants_code(consonants)];
-}
 
 // Whether the line that the block at hand ends in has a comment so far.
 bool ends_in_comment(const unsigned char* block, std::size_t size) {
@@ -591,48 +584,123 @@ bool ends_in_comment(const unsigned char* block, std::size_t size) {
   return file.in_comment;
 }
 
-// Looks at a full stop or question mark that a space, a line's end or the file's end follows.
-void look_up(const unsigned char* stop) {
-  // The last syllable: its vowels, with their modifiers, and the consonants before them.
-  constexpr std::ptrdiff_t MOST = 15;
-  char syllable[MOST + 1];
-  std::size_t size = 0;
-  const bool kept = stop - file.block < MOST;
-  const unsigned char* start = stop;
-  for (bool vowels = true; stop - start < MOST; --start) {
-    const int part = kept ? part_of(byte_at(start - 1)) : BYTE_PARTS[start[-1]];
-    if (part == ConsonantPart)
-      vowels = false;
-    else if (part == 0 || !vowels)
-      break;
+// The letters and modifiers of the syllable that a full stop or question mark ends, as its tone,
+// where the list lacks it; 0 where it has it, or they are no syllable of the list's. The syllable
+// is read in the MOST bytes before the stop, at once, into a window, the byte before the stop
+// first: its parts and its number are found there with no branch.
+unsigned unlisted_letters(const unsigned char* stop) {
+  // The last syllable: its vowels, with their modifiers, and the consonants before them; a run
+  // of letters of MOST bytes or more is no syllable.
+  constexpr std::size_t MOST = 15;
+  // The bytes before the stop, backwards, 0 where none is kept; and room for the three
+  // consonants of an initial read past the run's end.
+  unsigned char window[MOST + 3] = {};
+  if (stop - file.block >= static_cast<std::ptrdiff_t>(MOST)) {
+    for (std::size_t i = 0; i < MOST; ++i) window[i] = stop[-1 - static_cast<std::ptrdiff_t>(i)];
+  } else {
+    for (std::size_t i = 0; i < MOST; ++i)
+      window[i] = static_cast<unsigned char>(
+          std::max(0, byte_at(stop - 1 - static_cast<std::ptrdiff_t>(i))));
   }
-  if (stop - start >= MOST) return;
-  for (const unsigned char* at = start; at <= stop; ++at)
-    syllable[size++] = static_cast<char>(kept ? byte_at(at) : *at);
-  // The initial: the longest of the consonants before the vowels that is one (in "\\fBddi.",
-  // the B is the name of troff's font). A vowel alone, as a letter is named or shown (e?, a^.),
-  // is no word's slip.
-  std::size_t initial = 0;
-  while (part_of(static_cast<unsigned char>(syllable[initial])) == ConsonantPart) ++initial;
-  std::size_t first = initial > 3 ? initial - 3 : 0;
-  while (first < initial && !is_initial(std::string_view(syllable + first, initial - first)))
-    ++first;
-  if (first == initial) return;
-  const std::string_view spelled(syllable + first, size - first);
-  if (word_list_has(spelled)) return;
-  if (!taken_as_tone(stop)) return;
+  std::uint32_t bearers = 0, consonants = 0;
+  std::uint64_t codes = 0; // of the first SYLLABLE_MOST bytes, the byte before the stop lowest
+  for (std::size_t i = 0; i < MOST; ++i) {
+    const std::uint8_t part = BYTE_PARTS[window[i]];
+    bearers |= static_cast<std::uint32_t>((part & (VowelPart | ModifierPart)) != 0) << i;
+    consonants |= static_cast<std::uint32_t>(part == ConsonantPart) << i;
+    if (i < SYLLABLE_MOST) codes |= std::uint64_t{SYLLABLE_CODES[window[i]]} << (5 * i);
+  }
+  const auto vowels = static_cast<unsigned>(std::countr_one(bearers));
+  const auto run = static_cast<unsigned>(std::countr_one(consonants >> vowels));
+  // The initial: the longest of the last three consonants before the vowels that is one (in
+  // "\\fBddi.", the B is the name of troff's font). A vowel alone, as a letter is named or shown
+  // (e?, a^.), is no word's slip.
+  const std::size_t three = std::size_t{SYLLABLE_CODES[window[vowels + 2]]} << 10 |
+                            std::size_t{SYLLABLE_CODES[window[vowels + 1]]} << 5 |
+                            SYLLABLE_CODES[window[vowels]];
+  const bool of_three = run >= 3 && INITIAL_CODES[three],
+             of_two = run >= 2 && INITIAL_CODES[three & 0x3FF],
+             of_one = run >= 1 && INITIAL_CODES[three & 0x1F];
+  const unsigned initial = of_three ? 3 : of_two ? 2 : of_one ? 1 : 0;
+  const unsigned count = vowels + initial;
+  // A syllable longer than any of the list's is not looked up.
+  if (vowels + run >= MOST || initial == 0 || count > SYLLABLE_MOST) return 0;
+  const std::uint64_t letters = codes & ((std::uint64_t{1} << (5 * count)) - 1);
+  return word_list_has(letters, count, SYLLABLE_CODES[static_cast<unsigned char>(byte_at(stop))])
+             ? 0
+             : count;
+}
+
+// The runs of letters before a stop whose syllable the list has, or that are none, each with its
+// stop above them, found at the run's hash, for the common words of a text to be known again
+// from the bytes they are typed in alone. The list is read once a run, so the table holds for it.
+constexpr std::size_t KNOWN_BITS = 12;
+std::array<std::uint64_t, std::size_t{1} << KNOWN_BITS> known_runs;
+
+// The letters and modifiers that end at a stop, up to 7 of them, after the stop, as one number:
+// for a stop after at least WORD_BYTES of the block, which reads them; 0 where a longer run of
+// them ends at it. The eight bytes before the stop are read as one number, the one before the
+// stop highest, and each byte's top bit says whether it is a letter or a modifier.
+constexpr unsigned WORD_BYTES = 8;
+constexpr std::uint64_t EACH = 0x0101010101010101u; // times a byte: that byte in each place
+constexpr std::uint64_t TOPS = 0x80 * EACH, LOWS = 0x7F * EACH;
+
+// The top bit of each byte of `bytes` that is `b`.
+constexpr std::uint64_t bytes_equal(std::uint64_t bytes, unsigned char b) {
+  const std::uint64_t differ = bytes ^ (b * EACH);
+  return ~(((differ & LOWS) + LOWS) | differ) & TOPS;
+}
+
+inline std::uint64_t run_before(const unsigned char* stop) {
+  std::uint64_t bytes;
+  std::memcpy(&bytes, stop - WORD_BYTES, sizeof bytes);
+  if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
+  // A letter of either case is a small one with bit 5 set, from 'a' to 'z', and below 0x80.
+  const std::uint64_t small = (bytes & LOWS) | 0x20 * EACH;
+  const std::uint64_t letters =
+      (small + (0x80 - 'a') * EACH) & ~(small + (0x80 - 'z' - 1) * EACH) & ~bytes & TOPS;
+  std::uint64_t in_run = letters;
+  for (const char modifier : MODIFIERS)
+    in_run |= bytes_equal(bytes, static_cast<unsigned char>(modifier));
+  const auto size = static_cast<unsigned>(std::countl_one(in_run | LOWS)) / 8;
+  if (size == WORD_BYTES) return 0;
+  const std::uint64_t run = size == 0 ? 0 : bytes >> (64 - 8 * size);
+  return run | std::uint64_t{*stop} << 56;
+}
+
+// Looks at a full stop or question mark that a space, a line's end or the file's end follows,
+// and warns of the syllable it ends where the list lacks it; returns whether the list has it, or
+// it is none, which the bytes before the stop alone say.
+[[gnu::noinline]] bool look_up_syllable(const unsigned char* stop) {
+  const unsigned count = unlisted_letters(stop);
+  if (count == 0) return true;
+  if (!taken_as_tone(stop)) return false;
   // Each warning the automaton gave is at a byte of the word or the one after it.
   const std::string word = word_before(stop + 1);
   const auto event =
       std::lower_bound(file.events.begin(), file.events.end(), offset_of(stop + 1 - word.size()));
-  if (event != file.events.end() && *event <= offset_of(stop + 1)) return;
-  const unsigned char* const from = stop + 1 - spelled.size();
-  if (in_comment(from) || escaped(from) || passed_over(stop)) return;
+  if (event != file.events.end() && *event <= offset_of(stop + 1)) return false;
+  const unsigned char* const from = stop - count;
+  if (in_comment(from) || escaped(from) || passed_over(stop)) return false;
   if (file.found[Unattested]++ < WARNING_LIMIT)
     hold(line_of(stop), offset_of(stop + 1), false,
-         stop_text(std::string(spelled), (std::string("a syllable that the word list ") +
-                                          word_list_name() + " does not have")
-                                             .c_str()));
+         stop_text(bytes_from(from, stop + 1), (std::string("a syllable that the word list ") +
+                                                word_list_name() + " does not have")
+                                                   .c_str()));
+  return false;
+}
+
+// The same, for a stop of the block at hand: common in real text ("Ho.", "dde^?"), and most
+// often after a word met before, known from its bytes alone.
+inline void look_up(const unsigned char* stop) {
+  if (stop - file.block < static_cast<std::ptrdiff_t>(WORD_BYTES)) [[unlikely]] {
+    look_up_syllable(stop);
+    return;
+  }
+  const std::uint64_t run = run_before(stop);
+  std::uint64_t& known = known_runs[(run * 0x9E3779B97F4A7C15u) >> (64 - KNOWN_BITS)];
+  if (run != 0 && known == run) return;
+  if (look_up_syllable(stop) && run != 0) known = run;
 }
 
 // The bytes a sentence's stop may have been read as the tone of: the vowels, either case, and
@@ -645,10 +713,12 @@ constexpr std::array<bool, 256> TONE_BEARERS = [] {
 }();
 
 // Whether a vowel or a modifier, a full stop or a question mark, and a space or a newline
-// follow each other, as the kernels map them a chunk at a time.
+// follow each other, as the kernels map them a chunk at a time; with no branch on the bytes, as
+// the plain kernel asks it of each.
 bool stop_after_vowel(int before, int stop, int after) {
-  return before >= 0 && TONE_BEARERS[static_cast<std::size_t>(before)] && is_stop(stop) &&
-         (after == ' ' || after == '\n');
+  return before >= 0 && (static_cast<unsigned>(TONE_BEARERS[static_cast<std::size_t>(before)]) &
+                         static_cast<unsigned>(stop == '.' || stop == '?') &
+                         static_cast<unsigned>(after == ' ' || after == '\n')) != 0;
 }
 
 // Finds, in the block at hand, each full stop or question mark after a vowel or a modifier and
@@ -656,9 +726,10 @@ bool stop_after_vowel(int before, int stop, int after) {
 // first byte.
 void find_unattested(const unsigned char* block, std::size_t size) {
   if (file.stop_at_end && stop_after_vowel(byte_at(block - 2), byte_at(block - 1), block[0]))
-    look_up(block - 1);
+    look_up_syllable(block - 1);
   file.stop_at_end = is_stop(block[size - 1]);
-  if (size >= 2 && stop_after_vowel(byte_at(block - 1), block[0], block[1])) look_up(block);
+  if (size >= 2 && stop_after_vowel(byte_at(block - 1), block[0], block[1]))
+    look_up_syllable(block);
   // The kernel maps whole chunks from the second byte on, up to the one before the last, whose
   // places read the byte after them.
   std::size_t i = 1;
@@ -821,7 +892,7 @@ void file_ends() {
     take_event(static_cast<Event>(a.events[a.own_row(state) / a.row_size]), &newline);
   if (file.stop_at_end && !file.utf8 && have_word_list() &&
       stop_after_vowel(byte_at(&newline - 2), byte_at(&newline - 1), newline))
-    look_up(&newline - 1);
+    look_up_syllable(&newline - 1);
   file.block = nullptr;
 }
 

@@ -37,22 +37,6 @@ std::size_t slot_of(std::uint64_t key) {
   return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 40) & (slots.size() - 1);
 }
 
-// Each byte's code in a syllable's number: a small letter or a modifier from 1, a tone from 32
-// (its place in TONES, plus one, times 32); 0 for any other.
-constexpr std::array<std::uint8_t, 256> byte_codes() {
-  std::array<std::uint8_t, 256> codes{};
-  constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz^+(";
-  for (std::size_t i = 0; i < letters.size(); ++i) {
-    codes[static_cast<unsigned char>(letters[i])] = static_cast<std::uint8_t>(i + 1);
-    if (letters[i] >= 'a')
-      codes[static_cast<unsigned char>(letters[i] - 0x20)] = static_cast<std::uint8_t>(i + 1);
-  }
-  for (std::size_t t = 0; t < TONES.size(); ++t)
-    codes[static_cast<unsigned char>(TONES[t])] = static_cast<std::uint8_t>((t + 1) * 32);
-  return codes;
-}
-constexpr std::array<std::uint8_t, 256> BYTE_CODES = byte_codes();
-
 // A syllable as a number: five bits for each small letter or modifier, in order, and the tone
 // in the lowest three; zero where it does not fit, which no syllable of the list is.
 struct Packer {
@@ -61,8 +45,8 @@ struct Packer {
   bool fits = true;
 
   void letter(char c) {
-    const std::uint8_t code = BYTE_CODES[static_cast<unsigned char>(c)];
-    if (code == 0 || code >= 32 || count == 12) {
+    const std::uint8_t code = SYLLABLE_CODES[static_cast<unsigned char>(c)];
+    if (code == 0 || code >= 32 || count == SYLLABLE_MOST) {
       fits = false;
       return;
     }
@@ -270,21 +254,25 @@ bool have_word_list() { return syllable_count > 0; }
 const char* word_list_name() { return name.c_str(); }
 
 bool word_list_has(std::string_view viqr) {
-  if (slots.empty() || viqr.empty() || viqr.size() > 13) return true;
+  if (slots.empty() || viqr.empty() || viqr.size() > SYLLABLE_MOST + 1) return true;
   std::uint64_t bits = 0;
   unsigned tone = 0, count = 0;
   for (const char c : viqr) {
-    const std::uint8_t code = BYTE_CODES[static_cast<unsigned char>(c)];
+    const std::uint8_t code = SYLLABLE_CODES[static_cast<unsigned char>(c)];
     if (code == 0) return true;
     if (code >= 32) {
-      tone = code / 32u;
+      tone = code;
     } else {
       bits = bits << 5 | code;
       ++count;
     }
   }
-  if (count > 12) return true;
-  const std::uint64_t key = bits << 3 | tone;
+  return word_list_has(bits, count, tone);
+}
+
+bool word_list_has(std::uint64_t letters, unsigned count, unsigned tone) {
+  if (slots.empty() || count > SYLLABLE_MOST) return true;
+  const std::uint64_t key = letters << 3 | tone / 32;
   for (std::size_t at = slot_of(key);; at = (at + 1) & (slots.size() - 1)) {
     if (slots[at] == key) return true;
     if (slots[at] == 0) return false;
