@@ -23,12 +23,10 @@ namespace {
 // takes a turn, as does an escape before any byte from 0x80.
 bool names_characters() { return letter_form == LetterForm::GlyphName; }
 
-// The key of a pair of bytes that starts a character written by name on a path of its own:
-// past every rendering's, whatever the third byte adds; and the bit of a pair's key that looks its
-// third byte up as a character's last.
+// The key of a pair of bytes that starts a character written by name: past every rendering's,
+// whatever the third byte adds.
 constexpr std::uint16_t NAMED_KEY = 0x4000;
-constexpr std::uint16_t LAST_BYTE = 0x8000;
-static_assert(NAMED_KEY >= RENDERING_COUNT && CLASS_RENDERINGS + NAMED_KEY < LAST_BYTE);
+static_assert(NAMED_KEY >= RENDERING_COUNT);
 
 unsigned char representative(std::string_view bytes, std::size_t cls) {
   return cls < bytes.size() ? static_cast<unsigned char>(bytes[cls]) : 'x';
@@ -125,7 +123,7 @@ bool prepare_renderings() {
   if (names_characters()) {
     std::uint16_t at;
     std::memcpy(&at, PUNCTUATION, sizeof at);
-    replay.pair_keys[at] = CLASS_RENDERINGS | LAST_BYTE;
+    replay.pair_keys[at] = CLASS_RENDERINGS;
     for (unsigned last = 0; last < 256; ++last)
       replay.third_keys[1][last] =
           (last & 0xC0) == 0x80 ? static_cast<std::uint16_t>(last & 0x3F) : NAMED_KEY;
@@ -217,13 +215,13 @@ bool map_window(const unsigned char* from, std::size_t size, bool named, bool& h
   return any != 0;
 }
 
-// The rendering of the turn at a byte; with glyph names, NAMED, a character's too.
+// The rendering of the turn at a byte, by two loads that do not wait for each other: the third
+// byte's key is a class's, or with glyph names, NAMED, after a byte from 0x80 the last byte's of
+// one of U+2000 to U+203F. Any other character written by name has none, and a key past them all.
 template <bool NAMED> inline std::size_t rendering_key(const unsigned char* turn) {
   std::uint16_t pair;
   std::memcpy(&pair, turn, sizeof pair);
-  const std::uint16_t key = replay.pair_keys[pair];
-  if constexpr (!NAMED) return std::size_t{key} + replay.third_keys[0][turn[2]];
-  return std::size_t{key & (LAST_BYTE - 1u)} + replay.third_keys[key / LAST_BYTE][turn[2]];
+  return std::size_t{replay.pair_keys[pair]} + replay.third_keys[NAMED ? turn[0] >> 7 : 0][turn[2]];
 }
 
 // One turn: the plain run before it, then its rendering. COPY is how many bytes a rendering's
@@ -275,16 +273,32 @@ bool name_character(const unsigned char* turn, const unsigned char*& plain, char
   return true;
 }
 
-// A turn: a character written by name, whose pair of bytes has no rendering's key, takes its
-// name, or the byte-by-byte path; any other its rendering.
+// Where a walk stands: the first byte not yet written, and where its output goes.
+struct Walked {
+  const unsigned char* plain;
+  char* out;
+};
+
+// A turn that starts a character written by name, with no rendering: its name, or the
+// byte-by-byte path. Out of line, given the walk's place and returning it by value, so that the
+// walk's own loop keeps it in registers: a reference to it, taken by a call, would keep it in
+// memory at every turn.
+template <std::size_t COPY>
+[[gnu::noinline]] Walked take_named_turn(const unsigned char* turn, Walked at) {
+  if (name_character(turn, at.plain, at.out)) return at;
+  take_byte_by_byte(turn, at.plain, at.out, scan_byte);
+  return {input.pos, output.pos};
+}
+
+// A turn: its rendering; with glyph names, NAMED, a character's name where its pair of bytes
+// has no rendering's key.
 template <std::size_t COPY, bool NAMED>
 inline void take_turn(const unsigned char* turn, const unsigned char*& plain, char*& out) {
   const std::size_t key = rendering_key<NAMED>(turn);
   if (NAMED && key >= RENDERING_COUNT) [[unlikely]] {
-    if (name_character(turn, plain, out)) return;
-    take_byte_by_byte(turn, plain, out, scan_byte);
-    out = output.pos;
-    plain = input.pos;
+    const Walked at = take_named_turn<COPY>(turn, {plain, out});
+    plain = at.plain;
+    out = at.out;
     return;
   }
   replay_turn<COPY>(turn, key, plain, out);
