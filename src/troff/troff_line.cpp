@@ -115,36 +115,7 @@ void step(LineReader& r, char c) {
   }
 }
 
-// Where each byte takes a line read for a request that names a file.
-using NamingTable =
-    std::array<std::array<NamingLine, 256>, static_cast<std::size_t>(NamingLine::COUNT)>;
-
-constexpr NamingTable naming_table() {
-  NamingTable next{};
-  const auto row = [&](NamingLine state) -> auto& { return next[static_cast<std::size_t>(state)]; };
-  for (std::size_t state = 0; state < next.size(); ++state) {
-    next[state].fill(NamingLine::Other);
-    next[state]['\n'] = NamingLine::Start;
-  }
-  for (const char c : CONTROL_CHARACTERS) row(NamingLine::Start)[byte(c)] = NamingLine::Control;
-  for (const char c : BLANKS) {
-    row(NamingLine::Control)[byte(c)] = NamingLine::Control;
-    row(NamingLine::F)[byte(c)] = NamingLine::Named;
-  }
-  row(NamingLine::Control)['l'] = NamingLine::L;
-  row(NamingLine::L)['f'] = NamingLine::F;
-  row(NamingLine::Named).fill(NamingLine::Named);
-  row(NamingLine::Named)['\n'] = NamingLine::Start;
-  return next;
-}
-
-constexpr NamingTable NAMING = naming_table();
-
 } // namespace
-
-NamingLine next_naming(NamingLine state, unsigned char b) {
-  return NAMING[static_cast<std::size_t>(state)][b];
-}
 
 const unsigned char* naming_line_start(const unsigned char* name, const unsigned char* floor) {
   const unsigned char* at = name;

@@ -74,8 +74,37 @@ enum class NamingLine : unsigned char {
 inline constexpr std::string_view CONTROL_CHARACTERS = ".'";
 inline constexpr std::string_view BLANKS = " \t";
 
+// Where each byte takes a line read for a request that names a file: in the header, as the
+// byte-by-byte path asks it of every byte.
+using NamingTable =
+    std::array<std::array<NamingLine, 256>, static_cast<std::size_t>(NamingLine::COUNT)>;
+
+constexpr NamingTable naming_steps() {
+  NamingTable next{};
+  const auto row = [&](NamingLine state) -> auto& { return next[static_cast<std::size_t>(state)]; };
+  for (std::size_t state = 0; state < next.size(); ++state) {
+    next[state].fill(NamingLine::Other);
+    next[state]['\n'] = NamingLine::Start;
+  }
+  for (const char c : CONTROL_CHARACTERS)
+    row(NamingLine::Start)[static_cast<unsigned char>(c)] = NamingLine::Control;
+  for (const char c : BLANKS) {
+    row(NamingLine::Control)[static_cast<unsigned char>(c)] = NamingLine::Control;
+    row(NamingLine::F)[static_cast<unsigned char>(c)] = NamingLine::Named;
+  }
+  row(NamingLine::Control)['l'] = NamingLine::L;
+  row(NamingLine::L)['f'] = NamingLine::F;
+  row(NamingLine::Named).fill(NamingLine::Named);
+  row(NamingLine::Named)['\n'] = NamingLine::Start;
+  return next;
+}
+
+inline constexpr NamingTable NAMING_STEPS = naming_steps();
+
 // The state after a byte.
-NamingLine next_naming(NamingLine state, unsigned char byte);
+inline NamingLine next_naming(NamingLine state, unsigned char byte) {
+  return NAMING_STEPS[static_cast<std::size_t>(state)][byte];
+}
 
 // What the bytes of a line from its start up to `end` say of it.
 enum class Naming : unsigned char { No, Yes, NotYet };
