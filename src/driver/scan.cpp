@@ -87,6 +87,12 @@ NamingLine naming_after_fast(const unsigned char* from) {
 
 InputForm input_form = InputForm::Viqr;
 
+// The filter is done with a block once it asks for the next: the warnings read it, whole, first.
+int refill_input() {
+  block_ends();
+  return read_next_block();
+}
+
 bool checks_utf8() { return input_form == InputForm::Utf8 && letter_form == LetterForm::GlyphName; }
 
 void drop_byte_order_mark(bool warn) {

@@ -791,7 +791,6 @@ void start_warnings(const char* name, bool utf8, bool checks_utf8) {
   file.not_utf8_line = 0;
   file.told_at = nullptr;
   file.utf8_letters = file.viqr_word = false;
-  input.before_refill = block_ends;
   // The list is asked only of VIQR, where a stop may be taken as a tone.
   if (utf8) return;
   if (const std::string trouble = load_word_list(); !trouble.empty()) {
@@ -803,9 +802,8 @@ void start_warnings(const char* name, bool utf8, bool checks_utf8) {
 void block_ends() {
   const unsigned char* const block = input.start;
   const auto size = static_cast<std::size_t>(input.end - input.start);
+  if (!file.started) return;
   file.told_at = nullptr;
-  // The block is read once: the filter may ask for more after the input's end.
-  input.start = input.pos = input.end;
   if (size == 0) return;
   if (reading_done()) {
     if (file.checks_utf8) file.lines_before += count_lines(block, block + size);
@@ -898,7 +896,6 @@ void file_ends() {
 
 void finish_warnings() {
   file_ends();
-  input.before_refill = nullptr;
   file.started = file.checks_utf8 = false;
   std::string out;
   const bool utf8_read_as_viqr = !file.utf8 && file.utf8_letters;
