@@ -12,6 +12,7 @@
 #include "warn/warn.hpp"
 
 #include <cstring>
+#include <optional>
 
 namespace diaset {
 
@@ -157,10 +158,9 @@ void scan_input() {
   if (input_form == InputForm::Utf8) return scan_utf8_input();
   drop_byte_order_mark(true);
   // The renderings are made for the letter form in force.
-  static LetterForm prepared_for;
-  static bool prepared = false, replayed = false;
-  if (!prepared || prepared_for != letter_form) replayed = prepare_renderings();
-  prepared = true;
+  static std::optional<LetterForm> prepared_for;
+  static bool replayed = false;
+  if (prepared_for != letter_form) replayed = prepare_renderings();
   prepared_for = letter_form;
   scan_turns(scan_byte, replayed ? replay_turns : nullptr);
 }
