@@ -398,11 +398,11 @@ std::uint32_t read_alone(const Automaton& a, const unsigned char* from, const un
 constexpr std::size_t LANES = 10;
 constexpr std::size_t PART = 16 * 1024;
 constexpr std::size_t LANE = PART / LANES + 512; // a stretch longer is read alone from there
-std::uint8_t lanes[LANES][LANE];
+using Lanes = std::uint8_t[LANES][LANE];
 
 // Reads the lanes together, a length of each, from their states. Apart, for the compiler to give
 // its loop every register.
-[[gnu::noinline]] void read_lanes(const std::uint16_t* next, std::size_t length,
+[[gnu::noinline]] void read_lanes(const Lanes& lanes, const std::uint16_t* next, std::size_t length,
                                   std::uint32_t* states) {
   std::size_t s[LANES];
   for (std::size_t k = 0; k < LANES; ++k) s[k] = states[k];
@@ -460,6 +460,8 @@ std::size_t read_part(const unsigned char* part, std::size_t size) {
     laned[k] = std::min(LANE, static_cast<std::size_t>(starts[k + 1] - starts[k]));
     length = std::max(length, laned[k]);
   }
+  // Made afresh for each part: nothing of them is kept between parts.
+  Lanes lanes;
   std::uint32_t states[LANES];
   std::size_t newlines = 0;
   for (std::size_t k = 0; k < LANES; ++k) {
@@ -469,7 +471,7 @@ std::size_t read_part(const unsigned char* part, std::size_t size) {
     std::memset(lanes[k] + laned[k], a.classes[HOLD_BYTE], length - laned[k]);
     states[k] = k == 0 ? file.state : a.line_start;
   }
-  read_lanes(a.next, length, states);
+  read_lanes(lanes, a.next, length, states);
   std::uint32_t state = file.state;
   for (std::size_t k = 0; k < count && !reading_done(); ++k) {
     const std::uint32_t from = k == 0 ? file.state : a.line_start;
