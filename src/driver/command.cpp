@@ -148,9 +148,7 @@ void close_last_line() {
 // With -g the prologue goes first, once, but only before a file's text: a run whose every file
 // failed writes nothing, and one whose input is its output leaves it as it was. Each file then
 // starts on a line of its own that tells groff its name, so troff's warnings name its lines.
-bool prologue_written = false;
-
-void start_file(const char* name) {
+void start_file(const char* name, bool& prologue_written) {
   if (letter_form != LetterForm::GlyphName) return;
   if (!prologue_written) {
     const std::string_view text = prologue();
@@ -179,7 +177,7 @@ int open_input(const char* name) {
   return -1;
 }
 
-bool filter_file(const char* name) {
+bool filter_file(const char* name, bool& prologue_written) {
   const int fd = open_input(name);
   if (fd < 0) {
     complain("Cannot open file " + std::string(name) + "\n");
@@ -190,7 +188,7 @@ bool filter_file(const char* name) {
     complain(why);
     return false;
   }
-  start_file(name);
+  start_file(name, prologue_written);
   open_input_fd(fd);
   // Warnings nobody can read are not looked for.
   const bool warn = warnings_on && standard_error_open;
@@ -322,8 +320,8 @@ int run_command(int argc, char** argv) {
   word_list_inputs(std::span(argv + first, static_cast<std::size_t>(argc - first)));
   find_destinations();
   start_output(write_stdout);
-  bool all_well = true;
-  for (int i = first; i < argc; ++i) all_well = filter_file(argv[i]) && all_well;
+  bool all_well = true, prologue_written = false;
+  for (int i = first; i < argc; ++i) all_well = filter_file(argv[i], prologue_written) && all_well;
   finish_converted_text();
   finish_output();
   return all_well ? 0 : 1;

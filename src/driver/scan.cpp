@@ -12,6 +12,7 @@
 #include "warn/warn.hpp"
 
 #include <cstring>
+#include <optional>
 
 namespace diaset {
 
@@ -87,6 +88,12 @@ NamingLine naming_after_fast(const unsigned char* from) {
 
 InputForm input_form = InputForm::Viqr;
 
+// The filter is done with a block once it asks for the next: the warnings read it, whole, first.
+int refill_input() {
+  block_ends();
+  return read_next_block();
+}
+
 bool checks_utf8() { return input_form == InputForm::Utf8 && letter_form == LetterForm::GlyphName; }
 
 void drop_byte_order_mark(bool warn) {
@@ -151,10 +158,9 @@ void scan_input() {
   if (input_form == InputForm::Utf8) return scan_utf8_input();
   drop_byte_order_mark(true);
   // The renderings are made for the letter form in force.
-  static LetterForm prepared_for;
-  static bool prepared = false, replayed = false;
-  if (!prepared || prepared_for != letter_form) replayed = prepare_renderings();
-  prepared = true;
+  static std::optional<LetterForm> prepared_for;
+  static bool replayed = false;
+  if (prepared_for != letter_form) replayed = prepare_renderings();
   prepared_for = letter_form;
   scan_turns(scan_byte, replayed ? replay_turns : nullptr);
 }

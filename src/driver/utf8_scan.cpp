@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 namespace diaset {
 
@@ -451,13 +452,12 @@ void walk_letters() {
 } // namespace
 
 void scan_utf8_input() {
-  static LetterForm prepared_for;
-  static bool prepared = false;
-  if (!prepared || prepared_for != letter_form) {
+  // The letters' texts are made for the letter form in force.
+  static std::optional<LetterForm> prepared_for;
+  if (prepared_for != letter_form) {
     prepare_letter_texts();
     prepare_keyed_letters();
   }
-  prepared = true;
   prepared_for = letter_form;
   // A byte-order mark says only that the text is UTF-8: dropped, as preconv drops it.
   drop_byte_order_mark(false);

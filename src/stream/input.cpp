@@ -21,11 +21,11 @@ void end_input(bool failed) {
 } // namespace
 
 void open_input_fd(int fd) {
-  input = Input{file_block, file_block, file_block, fd, false, nullptr, nullptr, 0, nullptr, -1};
+  input = Input{file_block, file_block, file_block, fd, false, nullptr, nullptr, 0, -1};
 }
 
 void open_input_bytes(const unsigned char* bytes, std::size_t size, std::size_t block_size) {
-  input = Input{bytes, bytes, bytes, -1, false, bytes, bytes + size, block_size, nullptr, -1};
+  input = Input{bytes, bytes, bytes, -1, false, bytes, bytes + size, block_size, -1};
 }
 
 void read_ahead(std::size_t size) {
@@ -45,10 +45,8 @@ void read_ahead(std::size_t size) {
   }
 }
 
-int refill_input() {
-  // Kept before the warnings, which read the block at hand, take it as read.
+int read_next_block() {
   if (input.end != input.start) input.last_before = input.end[-1];
-  if (input.before_refill != nullptr && input.pos == input.end) input.before_refill();
   if (input.rest != input.rest_end) {
     input.pos = input.start = input.rest;
     const auto left = static_cast<std::size_t>(input.rest_end - input.rest);
@@ -65,7 +63,8 @@ int refill_input() {
     if (got < 0 && errno == EINTR) continue;
     end_input(got < 0);
   }
-  input.pos = input.end;
+  // The last block is left behind: asked again, there is nothing at hand to look at twice.
+  input.pos = input.start = input.end;
   return -1;
 }
 

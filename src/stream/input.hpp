@@ -22,9 +22,8 @@ struct Input {
   bool failed;                // a read failed: the input ended early
   const unsigned char* rest;  // for bytes in memory: those not yet handed over as a block
   const unsigned char* rest_end;
-  std::size_t block;       // and how many to hand over at a time
-  void (*before_refill)(); // called before the bytes at hand are replaced, if set
-  int last_before;         // the last byte of the bytes before those at hand; -1 for none
+  std::size_t block; // and how many to hand over at a time
+  int last_before;   // the last byte of the bytes before those at hand; -1 for none
 };
 
 extern Input input;
@@ -34,7 +33,12 @@ void open_input_fd(int fd);
 // Starts filtering bytes held in memory, handed over in blocks of the given size as a file's
 // are read; they must outlive the scan.
 void open_input_bytes(const unsigned char* bytes, std::size_t size, std::size_t block = SIZE_MAX);
-// Reads the next block; returns its first byte, still unread, or -1 at end of input.
+// Replaces the bytes at hand, all taken, by the next block; returns its first byte, still unread,
+// or -1 at end of input, where no bytes are at hand from then on.
+int read_next_block();
+
+// What the readers below call once the bytes at hand are all taken: it is the program's, which
+// may look at the block, whole, before it asks for the next (read_next_block).
 int refill_input();
 
 // Reads on at the start of a file, where nothing of it has been taken, until at least `size`

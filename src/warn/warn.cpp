@@ -398,11 +398,11 @@ std::uint32_t read_alone(const Automaton& a, const unsigned char* from, const un
 constexpr std::size_t LANES = 10;
 constexpr std::size_t PART = 16 * 1024;
 constexpr std::size_t LANE = PART / LANES + 512; // a stretch longer is read alone from there
-std::uint8_t lanes[LANES][LANE];
+using Lanes = std::uint8_t[LANES][LANE];
 
 // Reads the lanes together, a length of each, from their states. Apart, for the compiler to give
 // its loop every register.
-[[gnu::noinline]] void read_lanes(const std::uint16_t* next, std::size_t length,
+[[gnu::noinline]] void read_lanes(const Lanes& lanes, const std::uint16_t* next, std::size_t length,
                                   std::uint32_t* states) {
   std::size_t s[LANES];
   for (std::size_t k = 0; k < LANES; ++k) s[k] = states[k];
@@ -460,6 +460,8 @@ std::size_t read_part(const unsigned char* part, std::size_t size) {
     laned[k] = std::min(LANE, static_cast<std::size_t>(starts[k + 1] - starts[k]));
     length = std::max(length, laned[k]);
   }
+  // Made afresh for each part: nothing of them is kept between parts.
+  Lanes lanes;
   std::uint32_t states[LANES];
   std::size_t newlines = 0;
   for (std::size_t k = 0; k < LANES; ++k) {
@@ -469,7 +471,7 @@ std::size_t read_part(const unsigned char* part, std::size_t size) {
     std::memset(lanes[k] + laned[k], a.classes[HOLD_BYTE], length - laned[k]);
     states[k] = k == 0 ? file.state : a.line_start;
   }
-  read_lanes(a.next, length, states);
+  read_lanes(lanes, a.next, length, states);
   std::uint32_t state = file.state;
   for (std::size_t k = 0; k < count && !reading_done(); ++k) {
     const std::uint32_t from = k == 0 ? file.state : a.line_start;
@@ -791,7 +793,6 @@ void start_warnings(const char* name, bool utf8, bool checks_utf8) {
   file.not_utf8_line = 0;
   file.told_at = nullptr;
   file.utf8_letters = file.viqr_word = false;
-  input.before_refill = block_ends;
   // The list is asked only of VIQR, where a stop may be taken as a tone.
   if (utf8) return;
   if (const std::string trouble = load_word_list(); !trouble.empty()) {
@@ -803,9 +804,8 @@ void start_warnings(const char* name, bool utf8, bool checks_utf8) {
 void block_ends() {
   const unsigned char* const block = input.start;
   const auto size = static_cast<std::size_t>(input.end - input.start);
+  if (!file.started) return;
   file.told_at = nullptr;
-  // The block is read once: the filter may ask for more after the input's end.
-  input.start = input.pos = input.end;
   if (size == 0) return;
   if (reading_done()) {
     if (file.checks_utf8) file.lines_before += count_lines(block, block + size);
@@ -898,7 +898,6 @@ void file_ends() {
 
 void finish_warnings() {
   file_ends();
-  input.before_refill = nullptr;
   file.started = file.checks_utf8 = false;
   std::string out;
   const bool utf8_read_as_viqr = !file.utf8 && file.utf8_letters;

@@ -27,7 +27,8 @@ inline constexpr unsigned WARNING_LIMIT = 100;
 // checks_utf8, the filter tells of bytes that are not UTF-8 (below).
 void start_warnings(const char* file, bool utf8, bool checks_utf8);
 
-// Reads the block at hand for warnings, before it is replaced by the next.
+// Reads the block at hand, all taken, for warnings, before it is replaced by the next; nothing
+// where the file's warnings were not started.
 void block_ends();
 
 // Warns of bytes that are not UTF-8, just read by the filter, which ends no further on; nothing

@@ -23,18 +23,23 @@ namespace {
 
 constexpr const char* WORD_LIST = DIASET_WORD_LIST;
 
-bool tried = false;
-std::string name;
-// The syllables, in a table of a power of two slots, each at its number's hash or after it;
-// zero marks an empty slot. Looked up for many words of a text, it is kept at most half full.
-std::vector<std::uint64_t> slots;
-std::size_t syllable_count = 0;
-// The files the run filters, which the list is never read from: read as the list first, a
-// pipe's text would be lost to the filter.
-std::span<char* const> inputs;
+// The run's word list, read once.
+struct WordList {
+  bool tried = false;
+  std::string name;
+  // The syllables, in a table of a power of two slots, each at its number's hash or after it;
+  // zero marks an empty slot. Looked up for many words of a text, it is kept at most half full.
+  std::vector<std::uint64_t> slots;
+  std::size_t syllable_count = 0;
+  // The files the run filters, which the list is never read from: read as the list first, a
+  // pipe's text would be lost to the filter.
+  std::span<char* const> inputs;
+};
+
+WordList list;
 
 std::size_t slot_of(std::uint64_t key) {
-  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 40) & (slots.size() - 1);
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 40) & (list.slots.size() - 1);
 }
 
 // A syllable as a number: five bits for each small letter or modifier, in order, and the tone
@@ -110,17 +115,17 @@ std::uint64_t key_of_line(std::string_view line) {
 // The syllables read so far, into the table: it grows before it is two thirds full, so that a
 // list of the most bytes read takes at most 8 MiB.
 void keep_syllable(std::uint64_t key) {
-  if (3 * (syllable_count + 1) > 2 * slots.size()) {
-    std::vector<std::uint64_t> kept(std::max<std::size_t>(64, 2 * slots.size()), 0);
-    kept.swap(slots);
-    syllable_count = 0;
+  if (3 * (list.syllable_count + 1) > 2 * list.slots.size()) {
+    std::vector<std::uint64_t> kept(std::max<std::size_t>(64, 2 * list.slots.size()), 0);
+    kept.swap(list.slots);
+    list.syllable_count = 0;
     for (const std::uint64_t k : kept)
       if (k != 0) keep_syllable(k);
   }
   std::size_t at = slot_of(key);
-  while (slots[at] != 0 && slots[at] != key) at = (at + 1) & (slots.size() - 1);
-  syllable_count += slots[at] == 0 ? 1 : 0;
-  slots[at] = key;
+  while (list.slots[at] != 0 && list.slots[at] != key) at = (at + 1) & (list.slots.size() - 1);
+  list.syllable_count += list.slots[at] == 0 ? 1 : 0;
+  list.slots[at] = key;
 }
 
 // The most a list is read of: Debian's is 40 kB, and a file far larger (or endless, as a device
@@ -186,7 +191,7 @@ std::string refusal(const struct stat& file) {
     return "it is not a regular file";
   }
   if (static_cast<std::uintmax_t>(file.st_size) > MOST_BYTES) return too_large();
-  for (const char* input : inputs) {
+  for (const char* input : list.inputs) {
     struct stat in;
     const bool standard = std::strcmp(input, "-") == 0;
     if ((standard ? fstat(STDIN_FILENO, &in) : stat(input, &in)) == 0 && in.st_dev == file.st_dev &&
@@ -219,42 +224,42 @@ std::string read_list(int fd) {
 
 } // namespace
 
-void word_list_inputs(std::span<char* const> names) { inputs = names; }
+void word_list_inputs(std::span<char* const> names) { list.inputs = names; }
 
 std::string load_word_list() {
-  if (tried) return {};
-  tried = true;
+  if (list.tried) return {};
+  list.tried = true;
   const char* named = std::getenv("DIASET_WORDS");
-  name = named != nullptr ? named : WORD_LIST;
-  if (name.empty()) return {};
+  list.name = named != nullptr ? named : WORD_LIST;
+  if (list.name.empty()) return {};
   // Anything but a regular file is refused before it is opened, which for a device may do more
   // than open it; a pipe is opened without waiting for a writer, and refused.
   struct stat file;
   std::string trouble;
-  if (stat(name.c_str(), &file) != 0) {
+  if (stat(list.name.c_str(), &file) != 0) {
     // The list is a suggestion: where it is not installed, the model alone is used, silently.
     if (named == nullptr && (errno == ENOENT || errno == ENOTDIR)) return {};
     trouble = std::strerror(errno);
   } else if (!S_ISREG(file.st_mode)) {
     trouble = refusal(file);
   } else {
-    const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(list.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     trouble = fd < 0 ? std::strerror(errno) : read_list(fd);
     if (fd >= 0) close(fd);
   }
   if (trouble.empty()) return {};
   // Without the list, every syllable counts as used.
-  slots.clear();
-  syllable_count = 0;
-  return "cannot read the word list " + name + ": " + trouble;
+  list.slots.clear();
+  list.syllable_count = 0;
+  return "cannot read the word list " + list.name + ": " + trouble;
 }
 
-bool have_word_list() { return syllable_count > 0; }
+bool have_word_list() { return list.syllable_count > 0; }
 
-const char* word_list_name() { return name.c_str(); }
+const char* word_list_name() { return list.name.c_str(); }
 
 bool word_list_has(std::string_view viqr) {
-  if (slots.empty() || viqr.empty() || viqr.size() > SYLLABLE_MOST + 1) return true;
+  if (list.slots.empty() || viqr.empty() || viqr.size() > SYLLABLE_MOST + 1) return true;
   std::uint64_t bits = 0;
   unsigned tone = 0, count = 0;
   for (const char c : viqr) {
@@ -271,11 +276,11 @@ bool word_list_has(std::string_view viqr) {
 }
 
 bool word_list_has(std::uint64_t letters, unsigned count, unsigned tone) {
-  if (slots.empty() || count > SYLLABLE_MOST) return true;
+  if (list.slots.empty() || count > SYLLABLE_MOST) return true;
   const std::uint64_t key = letters << 3 | tone / 32;
-  for (std::size_t at = slot_of(key);; at = (at + 1) & (slots.size() - 1)) {
-    if (slots[at] == key) return true;
-    if (slots[at] == 0) return false;
+  for (std::size_t at = slot_of(key);; at = (at + 1) & (list.slots.size() - 1)) {
+    if (list.slots[at] == key) return true;
+    if (list.slots[at] == 0) return false;
   }
 }
 
