@@ -116,11 +116,24 @@ std::string utf8_of(char32_t code) {
   return bytes;
 }
 
+// The character that groff's escape of its own at the start of `rest` stands for, as -g writes
+// the no-break space and the soft hyphen; "" for none.
+std::string_view own_name_at(std::string_view rest) {
+  if (rest.starts_with("\\~")) return "\xC2\xA0";
+  if (rest.starts_with("\\%")) return "\xC2\xAD";
+  return "";
+}
+
 // Puts each letter's base back for its glyph name, and the character for the name of any other
 // (-g names a character outside ASCII in VIQR as -u -g does).
 std::string strip_glyph_names(std::string_view out) {
   std::string text;
   for (std::size_t i = 0; i < out.size();) {
+    if (const std::string_view own = own_name_at(out.substr(i)); !own.empty()) {
+      text += own;
+      i += 2;
+      continue;
+    }
     if (out.substr(i, 3) != "\\[u") {
       text += out[i++];
       continue;
@@ -212,8 +225,8 @@ std::string names_to_utf8(std::string_view out) {
       continue;
     }
     const std::string_view rest = out.substr(i);
-    if (rest.substr(0, 2) == "\\~" || rest.substr(0, 2) == "\\%") {
-      text += rest[1] == '~' ? "\xC2\xA0" : "\xC2\xAD";
+    if (const std::string_view own = own_name_at(rest); !own.empty()) {
+      text += own;
       i += 2;
       continue;
     }
