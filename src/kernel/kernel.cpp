@@ -8,7 +8,7 @@
 #include "kernel/kernel.hpp"
 #include "kernel/vectors.hpp"
 #include "letters/letters.hpp"
-#include "stream/troff_line.hpp"
+#include "troff/troff_line.hpp"
 
 #include <string_view>
 
