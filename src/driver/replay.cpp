@@ -15,7 +15,6 @@
 namespace diaset {
 
 ReplayTables replay;
-bool short_renderings;
 
 namespace {
 
@@ -128,6 +127,7 @@ bool prepare_renderings() {
       replay.third_keys[1][last] =
           (last & 0xC0) == 0x80 ? static_cast<std::uint16_t>(last & 0x3F) : NAMED_KEY;
   }
+  bool& short_renderings = replay.short_renderings;
   short_renderings = true;
   for (const Rendering& r : replay.renderings)
     short_renderings = short_renderings && r.size <= SHORT_COPY;
@@ -140,8 +140,7 @@ bool prepare_renderings() {
 
 namespace {
 
-// The input is walked in windows: a bitmap of the window's own-turn bytes, then the walk.
-constexpr std::size_t WINDOW = 4096;
+constexpr std::size_t WINDOW = REPLAY_WINDOW;
 
 // A byte's turn changes something only where the byte after it belongs to it: a vowel before
 // a mark, a d before another d. Any other vowel or d is written as it stands, so it is copied
@@ -180,10 +179,9 @@ bool own_turn(const unsigned char* at, unsigned alone) {
   return ((bits & next >> 3 & VowelBit) | (bits & next & DBit) | (bits & alone)) != 0;
 }
 
-// The window's maps of its own turns, and of the names of requests that may name a file, a chunk
-// of bytes to each entry. The byte after the window is read for its last byte.
-std::uint64_t own_turns[WINDOW / CHUNK];
-std::uint64_t naming_requests[WINDOW / CHUNK];
+// The window's maps, held with the tables. The byte after the window is read for its last byte.
+auto& own_turns = replay.own_turns;
+auto& naming_requests = replay.naming_requests;
 
 // Maps a window; returns whether any request in it may name a file, and says whether any of its
 // bytes, or the one after it, is from 0x80.
@@ -368,7 +366,7 @@ bool walk_window(const unsigned char* window, std::size_t size, const unsigned c
 template <bool NAMED, bool NAMING>
 bool walk(const unsigned char* window, std::size_t size, const unsigned char*& walked,
           char*& written) {
-  return short_renderings
+  return replay.short_renderings
              ? walk_window<SHORT_COPY, NAMED, NAMING>(window, size, walked, written)
              : walk_window<RENDERING_COPY, NAMED, NAMING>(window, size, walked, written);
 }

@@ -8,6 +8,7 @@
 // the rest.
 #pragma once
 
+#include "kernel/kernel.hpp"
 #include "render/vowel.hpp"
 #include "stream/output.hpp"
 #include "troff/troff_line.hpp"
@@ -110,6 +111,9 @@ inline char* make_room(char* out, std::size_t size) {
   return output.pos;
 }
 
+// The input is walked in windows: a bitmap of the window's own-turn bytes, then the walk.
+inline constexpr std::size_t REPLAY_WINDOW = 4096;
+
 // The walk's tables, kept together so that one register reaches them all.
 struct ReplayTables {
   Rendering renderings[RENDERING_COUNT];
@@ -122,10 +126,14 @@ struct ReplayTables {
   ClassKeys third_keys[2];
   // Room for every distinct text, with the longest copy's worth to spare after the last.
   char texts[64 * 1024 + MAX_RENDERING_SIZE];
+  // Whether every rendering fits SHORT_COPY.
+  bool short_renderings;
+  // The walk's maps of a window (REPLAY_WINDOW bytes) of its own turns, and of the names of
+  // requests that may name a file, a chunk of bytes to each entry.
+  std::uint64_t own_turns[REPLAY_WINDOW / CHUNK];
+  std::uint64_t naming_requests[REPLAY_WINDOW / CHUNK];
 };
 extern ReplayTables replay;
-// Whether every rendering fits SHORT_COPY.
-extern bool short_renderings;
 
 // Fills the table of renderings by running the byte-by-byte path on one representative of each
 // class; false, and the table not to be used, where they do not fit it.

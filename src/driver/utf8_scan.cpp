@@ -63,10 +63,37 @@ struct LetterText {
   char bytes[159];
 };
 
-LetterText letter_texts[LETTER_COUNT];
-// Whether every letter's text fits its record; where one does not, each letter is written
-// afresh, and the fast path is not taken.
-bool letter_texts_fit = false;
+// What each key of the fast path reads as, as the byte-by-byte path writes it: its letter's text
+// where it is short, or else the letter; for a key that is no letter, its character by name where
+// the output is ASCII, or else its lead as it stands, for the rest to be copied.
+struct KeyedLetter {
+  char text[8];
+  std::uint8_t size;
+  std::uint8_t advance;
+  std::int16_t letter; // -1 for none
+};
+
+// The fast path maps, a window at a time, where letters may start (below).
+constexpr std::size_t WINDOW = 4096;
+
+// The tables made for the letter form in force, and the window's map, in one object.
+struct Utf8Tables {
+  LetterText letter_texts[LETTER_COUNT];
+  KeyedLetter keyed_letters[384];
+  LetterChunk letter_chunks[WINDOW / CHUNK];
+  // Whether every letter's text fits its record; where one does not, each letter is written
+  // afresh, and the fast path is not taken.
+  bool letter_texts_fit;
+  // Whether every key's text is short enough for its record.
+  bool short_letters;
+};
+// Made again only where the letter form changes; the names below reach its parts.
+Utf8Tables tables;
+auto& letter_texts = tables.letter_texts;
+auto& keyed_letters = tables.keyed_letters;
+auto& letter_chunks = tables.letter_chunks;
+bool& letter_texts_fit = tables.letter_texts_fit;
+bool& short_letters = tables.short_letters;
 
 void write_letter_afresh(const Letter& l) {
   if (l.modifier == '-')
@@ -259,9 +286,7 @@ namespace {
 // everything between is copied in runs, a precomposed letter with no mark after it is read here
 // by its key, and a letter with combining marks takes its turn on the byte-by-byte path, which
 // reads on as it needs.
-constexpr std::size_t WINDOW = 4096;
 constexpr std::size_t AHEAD = 16; // bytes past a window's last that its map looks at
-LetterChunk letter_chunks[WINDOW / CHUNK];
 
 bool is_continuation(int byte) { return (byte & 0xC0) == 0x80; }
 bool is_mark_lead(int byte) { return (byte | 1) == MARK_LEAD_LAST; }
@@ -302,19 +327,6 @@ bool map_window(const unsigned char* from, std::size_t size) {
   for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) any |= letter_chunks[chunk].requests;
   return any != 0;
 }
-
-// What each key reads as, as the byte-by-byte path writes it: its letter's text where it is
-// short, or else the letter; for a key that is no letter, its character by name where the output
-// is ASCII, or else its lead as it stands, for the rest to be copied.
-struct KeyedLetter {
-  char text[8];
-  std::uint8_t size;
-  std::uint8_t advance;
-  std::int16_t letter; // -1 for none
-};
-KeyedLetter keyed_letters[384];
-// Whether every key's text is short enough for its record.
-bool short_letters;
 
 void prepare_keyed_letters() {
   short_letters = true;
