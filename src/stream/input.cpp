@@ -9,7 +9,8 @@ Input input;
 
 namespace {
 
-unsigned char file_block[64 * 1024];
+unsigned char* const file_block = input.file_block;
+constexpr std::size_t FILE_BLOCK = sizeof input.file_block;
 
 // A read that failed ends the input early, as one that found its end ends it: nothing more is
 // read from the file, so a terminal's later bytes cannot sneak in after an end already seen.
@@ -20,12 +21,24 @@ void end_input(bool failed) {
 
 } // namespace
 
-void open_input_fd(int fd) {
-  input = Input{file_block, file_block, file_block, fd, false, nullptr, nullptr, 0, -1};
+namespace {
+// Starts the input afresh at `at`, its block left as it is.
+void start_input(const unsigned char* at, int fd, const unsigned char* rest,
+                 const unsigned char* rest_end, std::size_t block) {
+  input.pos = input.end = input.start = at;
+  input.fd = fd;
+  input.failed = false;
+  input.rest = rest;
+  input.rest_end = rest_end;
+  input.block = block;
+  input.last_before = -1;
 }
+} // namespace
+
+void open_input_fd(int fd) { start_input(file_block, fd, nullptr, nullptr, 0); }
 
 void open_input_bytes(const unsigned char* bytes, std::size_t size, std::size_t block_size) {
-  input = Input{bytes, bytes, bytes, -1, false, bytes, bytes + size, block_size, -1};
+  start_input(bytes, -1, bytes, bytes + size, block_size);
 }
 
 void read_ahead(std::size_t size) {
@@ -39,7 +52,7 @@ void read_ahead(std::size_t size) {
     if (input.fd < 0) return;
     unsigned char* const free = file_block + (input.end - file_block);
     const ssize_t got =
-        read(input.fd, free, static_cast<std::size_t>(file_block + sizeof file_block - free));
+        read(input.fd, free, static_cast<std::size_t>(file_block + FILE_BLOCK - free));
     if (got > 0) input.end += got;
     if (got == 0 || (got < 0 && errno != EINTR)) end_input(got < 0);
   }
@@ -54,7 +67,7 @@ int read_next_block() {
     return *input.pos;
   }
   while (input.fd >= 0) {
-    const ssize_t got = read(input.fd, file_block, sizeof file_block);
+    const ssize_t got = read(input.fd, file_block, FILE_BLOCK);
     if (got > 0) {
       input.pos = input.start = file_block;
       input.end = file_block + got;

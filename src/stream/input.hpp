@@ -24,6 +24,7 @@ struct Input {
   const unsigned char* rest_end;
   std::size_t block; // and how many to hand over at a time
   int last_before;   // the last byte of the bytes before those at hand; -1 for none
+  unsigned char file_block[64 * 1024]; // where a file's bytes are read to
 };
 
 extern Input input;

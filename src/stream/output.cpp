@@ -7,29 +7,19 @@ namespace diaset {
 Output output;
 
 namespace {
-char block[64 * 1024];
-char* const block_end = block + sizeof block;
-BlockWriter writer;
-
-// How the bytes handed to the writer end, read as they are handed over, so that how the output
-// ends is known after the bytes themselves have gone.
-TextEnd written_end;
-
-// What an output sent aside has written.
-std::string aside_text;
-
 // Hands bytes to the writer, or to the string while the output is sent aside.
 void hand_over(const char* data, std::size_t size) {
-  if (output.start != block) return static_cast<void>(aside_text.append(data, size));
-  written_end.add(std::string_view(data, size));
-  writer(data, size);
+  if (output.start != output.block) return static_cast<void>(output.aside_text.append(data, size));
+  output.written_end.add(std::string_view(data, size));
+  output.writer(data, size);
 }
 } // namespace
 
 void start_output(BlockWriter to) {
-  writer = to;
-  output = Output{block, block_end, block};
-  written_end = TextEnd{};
+  output.writer = to;
+  output.pos = output.start = output.block;
+  output.end = output.block + sizeof output.block;
+  output.written_end = TextEnd{};
 }
 
 void drain_output() {
@@ -46,22 +36,28 @@ void put_long_text(const char* text, std::size_t size) {
 }
 
 TextEnd output_end() {
-  TextEnd end = written_end;
-  end.add(std::string_view(block, static_cast<std::size_t>(output.pos - block)));
+  TextEnd end = output.written_end;
+  end.add(std::string_view(output.block, static_cast<std::size_t>(output.pos - output.block)));
   return end;
 }
 
-AsideOutput::AsideOutput() : saved_(output) {
-  aside_text.clear();
-  output = Output{buffer_, buffer_ + sizeof buffer_, buffer_};
+AsideOutput::AsideOutput()
+    : saved_pos_(output.pos), saved_end_(output.end), saved_start_(output.start) {
+  output.aside_text.clear();
+  output.pos = output.start = buffer_;
+  output.end = buffer_ + sizeof buffer_;
 }
 
-AsideOutput::~AsideOutput() { output = saved_; }
+AsideOutput::~AsideOutput() {
+  output.pos = saved_pos_;
+  output.end = saved_end_;
+  output.start = saved_start_;
+}
 
 std::string AsideOutput::take() {
   drain_output();
   std::string text;
-  text.swap(aside_text);
+  text.swap(output.aside_text);
   return text;
 }
 

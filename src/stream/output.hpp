@@ -15,10 +15,19 @@ namespace diaset {
 // cannot write does not return.
 using BlockWriter = void (*)(const char* data, std::size_t size);
 
+// The output's place in its buffer first, as the writing loops reach it, then what stays for
+// the run: its writer, what it knows of how the written bytes end, its block.
 struct Output {
   char* pos;
   char* end;
   char* start; // what the next drain hands over starts here
+  BlockWriter writer;
+  // How the bytes handed to the writer end, read as they are handed over, so that how the output
+  // ends is known after the bytes themselves have gone.
+  TextEnd written_end;
+  // What an output sent aside has written.
+  std::string aside_text;
+  char block[64 * 1024];
 };
 
 extern Output output;
@@ -46,7 +55,10 @@ public:
   std::string take();
 
 private:
-  Output saved_;
+  // The place in the output it stands in for.
+  char* saved_pos_;
+  char* saved_end_;
+  char* saved_start_;
   char buffer_[256];
 };
 
