@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <signal.h>
 #include <span>
@@ -97,8 +98,8 @@ void write_stdout(const char* data, std::size_t size) {
 }
 
 // Failures go after the output of the files before them, for a reader who merges the two.
-void complain(const std::string& text) {
-  drain_output();
+void complain(Run& run, const std::string& text) {
+  drain_output(run.out);
   say(text);
 }
 
@@ -138,27 +139,27 @@ std::string refusal(int fd, const char* name) {
 // first line into it, and with it the line that names the file. A line of its own ends it as
 // the next file's text would: \c carries the text on, as a continuation does, and an empty
 // line ends a request's arguments.
-void close_last_line() {
-  const LineReader line = output_end().last_line();
+void close_last_line(Output& out) {
+  const LineReader line = output_end(out).last_line();
   if (!line.joins_next_line()) return;
-  if (line.is_request()) return put_byte('\n');
-  put_text("\\c\n", 3);
+  if (line.is_request()) return put_byte(out, '\n');
+  put_text(out, "\\c\n", 3);
 }
 
 // With -g the prologue goes first, once, but only before a file's text: a run whose every file
 // failed writes nothing, and one whose input is its output leaves it as it was. Each file then
 // starts on a line of its own that tells groff its name, so troff's warnings name its lines.
-void start_file(const char* name, bool& prologue_written) {
-  if (letter_form != LetterForm::GlyphName) return;
+void start_file(Run& run, const char* name, bool& prologue_written) {
+  if (run.options.letter_form != LetterForm::GlyphName) return;
   if (!prologue_written) {
     const std::string_view text = prologue();
-    put_long_text(text.data(), text.size());
+    put_long_text(run.out, text.data(), text.size());
     prologue_written = true;
   }
-  if (!output_end().ends_line()) put_byte('\n');
-  close_last_line();
+  if (!output_end(run.out).ends_line()) put_byte(run.out, '\n');
+  close_last_line(run.out);
   const std::string line = file_start(name);
-  put_long_text(line.data(), line.size());
+  put_long_text(run.out, line.data(), line.size());
 }
 
 // Standard input, read on a descriptor of its own, which filtering closes.
@@ -177,27 +178,27 @@ int open_input(const char* name) {
   return -1;
 }
 
-bool filter_file(const char* name, bool& prologue_written) {
+bool filter_file(Run& run, const char* name, bool& prologue_written) {
   const int fd = open_input(name);
   if (fd < 0) {
-    complain("Cannot open file " + std::string(name) + "\n");
+    complain(run, "Cannot open file " + std::string(name) + "\n");
     return false;
   }
   if (const std::string why = refusal(fd, name); !why.empty()) {
     close(fd);
-    complain(why);
+    complain(run, why);
     return false;
   }
-  start_file(name, prologue_written);
-  open_input_fd(fd);
+  start_file(run, name, prologue_written);
+  open_input_fd(run.in, fd);
   // Warnings nobody can read are not looked for.
-  const bool warn = warnings_on && standard_error_open;
-  if (warn) start_warnings(name, input_form == InputForm::Utf8, checks_utf8());
-  scan_input();
-  if (warn) finish_warnings();
+  const bool warn = run.options.warnings && standard_error_open;
+  if (warn) start_file_warnings(run, name);
+  scan_input(run);
+  if (warn) finish_file_warnings(run);
   close(fd);
-  if (input_failed()) {
-    complain("Cannot read file " + std::string(name) + "\n");
+  if (run.in.failed) {
+    complain(run, "Cannot read file " + std::string(name) + "\n");
     return false;
   }
   return true;
@@ -240,17 +241,18 @@ int usage_error(const std::string& problem) {
   return 2;
 }
 
-void finish_output() {
-  drain_output();
+void finish_output(Output& out) {
+  drain_output(out);
   // Closing standard output is the last chance to hear of a failed write, or to find it was
   // never open.
   if (close(STDOUT_FILENO) != 0 && errno != EINTR) output_failed();
 }
 
 int print_text(std::string_view text) {
-  start_output(write_stdout);
-  put_long_text(text.data(), text.size());
-  finish_output();
+  const auto out = std::make_unique<Output>();
+  start_output(*out, write_stdout);
+  put_long_text(*out, text.data(), text.size());
+  finish_output(*out);
   return 0;
 }
 
@@ -267,7 +269,9 @@ constexpr FormOption FORM_OPTIONS[] = {
 
 int run_command(int argc, char** argv) {
   ignore_pipe_signal();
-  bool quiet = false;
+  Options options;
+  options.warnings = true;
+  options.warning_writer = write_stderr;
   char form_option = 0;
   int first = 1;
   for (; first < argc && argv[first][0] == '-' && argv[first][1] != '\0'; ++first) {
@@ -297,15 +301,15 @@ int run_command(int argc, char** argv) {
           return usage_error(both);
         }
         form_option = option;
-        letter_form = chosen->form;
+        options.letter_form = chosen->form;
         continue;
       }
       if (option == 'u') {
-        input_form = InputForm::Utf8;
+        options.input_form = InputForm::Utf8;
         continue;
       }
       if (option == 'q') {
-        quiet = true;
+        options.warnings = false;
         continue;
       }
       return usage_error(std::string("diaset: unknown option -") + option + "\n");
@@ -315,15 +319,16 @@ int run_command(int argc, char** argv) {
     say(std::string("Usage: diaset filename\n") + PIPES);
     return 2;
   }
-  warnings_on = !quiet;
-  warning_writer = write_stderr;
   word_list_inputs(std::span(argv + first, static_cast<std::size_t>(argc - first)));
   find_destinations();
-  start_output(write_stdout);
+  // Its blocks are too large for the stack.
+  const auto run = std::make_unique<Run>(options);
+  start_output(run->out, write_stdout);
   bool all_well = true, prologue_written = false;
-  for (int i = first; i < argc; ++i) all_well = filter_file(argv[i], prologue_written) && all_well;
-  finish_converted_text();
-  finish_output();
+  for (int i = first; i < argc; ++i)
+    all_well = filter_file(*run, argv[i], prologue_written) && all_well;
+  finish_converted_text(*run);
+  finish_output(run->out);
   return all_well ? 0 : 1;
 }
 

@@ -104,10 +104,10 @@ inline bool goes_past_request(const unsigned char* name, const unsigned char* bl
 
 // Room in the output for `size` bytes from `out`, a walk's place in it, which the output is
 // drained to where there is less; returns the place to write at.
-inline char* make_room(char* out, std::size_t size) {
+inline char* make_room(Output& output, char* out, std::size_t size) {
   if (output.end - out >= static_cast<std::ptrdiff_t>(size)) return out;
   output.pos = out;
-  drain_output();
+  drain_output(output);
   return output.pos;
 }
 
@@ -137,17 +137,17 @@ extern ReplayTables replay;
 
 // Fills the table of renderings by running the byte-by-byte path on one representative of each
 // class; false, and the table not to be used, where they do not fit it.
-bool prepare_renderings();
+bool prepare_renderings(Run& run);
 
 // Replays turns for as long as a turn's three bytes and a whole copy's worth of input are at
 // hand, draining the output as it fills; the byte-by-byte path does the rest of a block.
-void replay_turns();
+void replay_turns(Run& run);
 
 // A turn of a walk that the byte-by-byte path takes: the plain bytes before it are copied, from
 // the walk's places in the input and the output, and `scan` reads the turn from its first byte,
 // leaving the input's and the output's places where it ends. They are passed by value, so that
 // the walk keeps its own in registers.
-void take_byte_by_byte(const unsigned char* start, const unsigned char* plain, char* out,
-                       void (*scan)(int byte));
+void take_byte_by_byte(Run& run, const unsigned char* start, const unsigned char* plain, char* out,
+                       void (*scan)(Run& run, int byte));
 
 } // namespace diaset

@@ -15,14 +15,11 @@ enum class LetterForm : unsigned char {
   Viqr,      // not troff: the text as VIQR, each letter its spelling, escaped where it must be
 };
 
-// Whether the form converts the text rather than write troff input.
+// Whether the form converts the text rather than write troff run.in.
 inline bool converts(LetterForm form) { return form >= LetterForm::Utf8; }
 
-// The form for this run; the driver sets it before filtering starts.
-extern LetterForm letter_form;
-
-inline void put_glyph_name(int letter) {
-  put_text(GLYPH_NAMES[static_cast<std::size_t>(letter)].data(), sizeof(GlyphName));
+inline void put_glyph_name(Output& out, int letter) {
+  put_text(out, GLYPH_NAMES[static_cast<std::size_t>(letter)].data(), sizeof(GlyphName));
 }
 
 // The troff requests that define a fallback drawing for every letter.

@@ -3,6 +3,7 @@
 
 #include "letters/letters.hpp"
 #include "render/place.hpp"
+#include "render/run.hpp"
 
 #include <array>
 #include <string_view>
@@ -59,13 +60,13 @@ inline int member(const ByteIndex& set, int byte) {
 
 // Writes a vowel and all the marks that follow it that are its own: at most one modifier that
 // fits it, then at most one tone. The scan loop hands it every byte in VOWELS.
-void vowel_path(int vowel);
+void vowel_path(Run& run, int vowel);
 
 // Writes a vowel with a modifier and a tone (each a mark byte, or 0 for none) in the letter form
 // in force: the same for the letter however the input spelled it.
-void write_letter(int vowel, int modifier, int tone);
+void write_letter(Run& run, int vowel, int modifier, int tone);
 
 // Draws a tone, a byte of TONES, on a vowel of the given class.
-void place_tone(VowelClass vowel_class, int tone);
+void place_tone(Run& run, VowelClass vowel_class, int tone);
 
 } // namespace diaset
