@@ -150,7 +150,7 @@ void close_last_line(Output& out) {
 // failed writes nothing, and one whose input is its output leaves it as it was. Each file then
 // starts on a line of its own that tells groff its name, so troff's warnings name its lines.
 void start_file(Run& run, const char* name, bool& prologue_written) {
-  if (run.options.letter_form != LetterForm::GlyphName) return;
+  if (!run.writer.names_characters) return;
   if (!prologue_written) {
     const std::string_view text = prologue();
     put_long_text(run.out, text.data(), text.size());
@@ -269,9 +269,9 @@ constexpr FormOption FORM_OPTIONS[] = {
 
 int run_command(int argc, char** argv) {
   ignore_pipe_signal();
-  Options options;
-  options.warnings = true;
-  options.warning_writer = write_stderr;
+  InputForm input = InputForm::Viqr;
+  LetterForm form = LetterForm::Drawn;
+  bool quiet = false;
   char form_option = 0;
   int first = 1;
   for (; first < argc && argv[first][0] == '-' && argv[first][1] != '\0'; ++first) {
@@ -301,15 +301,15 @@ int run_command(int argc, char** argv) {
           return usage_error(both);
         }
         form_option = option;
-        options.letter_form = chosen->form;
+        form = chosen->form;
         continue;
       }
       if (option == 'u') {
-        options.input_form = InputForm::Utf8;
+        input = InputForm::Utf8;
         continue;
       }
       if (option == 'q') {
-        options.warnings = false;
+        quiet = true;
         continue;
       }
       return usage_error(std::string("diaset: unknown option -") + option + "\n");
@@ -322,7 +322,7 @@ int run_command(int argc, char** argv) {
   word_list_inputs(std::span(argv + first, static_cast<std::size_t>(argc - first)));
   find_destinations();
   // Its blocks are too large for the stack.
-  const auto run = std::make_unique<Run>(options);
+  const auto run = std::make_unique<Run>(Options{input, form, !quiet, write_stderr});
   start_output(run->out, write_stdout);
   bool all_well = true, prologue_written = false;
   for (int i = first; i < argc; ++i)

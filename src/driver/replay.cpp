@@ -21,7 +21,7 @@ namespace {
 
 // With glyph names, characters outside ASCII are written by name: each byte that may lead one
 // takes a turn, as does an escape before any byte from 0x80.
-bool names_characters(Run& run) { return run.options.letter_form == LetterForm::GlyphName; }
+bool names_characters(Run& run) { return run.writer.names_characters; }
 
 // The key of a pair of bytes that starts a character written by name: past every rendering's,
 // whatever the third byte adds.

@@ -42,7 +42,7 @@ void crossed_d(Run& run, int d) {
 // by groff's name for it, as with -u -g, so that groff prints it without -k; in any other form
 // it is copied as it stands.
 void high_byte(Run& run, int byte) {
-  if (run.options.letter_form == LetterForm::GlyphName) return write_other_character(run, byte);
+  if (run.writer.names_characters) return write_other_character(run, byte);
   put_plain_byte(run, byte);
 }
 
@@ -89,14 +89,11 @@ int refill_input(Input& input) {
   return read_next_block(input);
 }
 
-bool checks_utf8(Run& run) {
-  return run.options.input_form == InputForm::Utf8 &&
-         run.options.letter_form == LetterForm::GlyphName;
-}
+bool checks_utf8(Run& run) { return run.writer.reads_utf8 && run.writer.names_characters; }
 
 void drop_byte_order_mark(Run& run, bool warn) {
   constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
-  if (run.options.letter_form != LetterForm::GlyphName) return;
+  if (!run.writer.names_characters) return;
   read_ahead(run.in, BYTE_ORDER_MARK.size());
   if (!std::string_view(reinterpret_cast<const char*>(run.in.pos),
                         static_cast<std::size_t>(run.in.end - run.in.pos))
@@ -104,14 +101,6 @@ void drop_byte_order_mark(Run& run, bool warn) {
     return;
   run.in.pos += BYTE_ORDER_MARK.size();
   if (warn) warn_byte_order_mark();
-}
-
-void write_crossed_d(Run& run, int d) {
-  if (run.options.letter_form != LetterForm::Drawn)
-    return put_whole_letter(run, letter_of(d, '-', 0));
-  run.letter_shift = NoShift;
-  put_byte(run.out, d);
-  place_mark(run.out, run.letter_shift, BAR_MARKS[d == 'd' ? 0 : 1]);
 }
 
 void scan_byte(Run& run, int byte) {
@@ -152,22 +141,21 @@ void scan_turns(Run& run, void (*turn)(Run&, int), void (*fast)(Run&)) {
 void scan_input(Run& run) {
   // Conversion takes every byte on the byte-by-byte path: it is not asked to be fast, and the
   // VIQR it writes depends on what it wrote before, in this file or the one before.
-  if (converts(run.options.letter_form))
-    return scan_turns(run, run.options.input_form == InputForm::Utf8 ? scan_utf8_byte : scan_byte,
-                      nullptr);
-  if (run.options.input_form == InputForm::Utf8) return scan_utf8_input(run);
+  if (run.writer.converts)
+    return scan_turns(run, run.writer.reads_utf8 ? scan_utf8_byte : scan_byte, nullptr);
+  if (run.writer.reads_utf8) return scan_utf8_input(run);
   drop_byte_order_mark(run, true);
-  // The renderings are made for the letter form in force.
-  static std::optional<LetterForm> prepared_for;
+  // The renderings are made for the run's letter form, whose writer writes its letters whole so,
+  // again where the one before had another.
+  static void (*prepared_for)(Run&, int) = nullptr;
   static bool replayed = false;
-  if (prepared_for != run.options.letter_form) replayed = prepare_renderings(run);
-  prepared_for = run.options.letter_form;
+  if (prepared_for != run.writer.whole_letter) replayed = prepare_renderings(run);
+  prepared_for = run.writer.whole_letter;
   scan_turns(run, scan_byte, replayed ? replay_turns : nullptr);
 }
 
 void start_file_warnings(Run& run, const char* name) {
-  const std::string told =
-      start_warnings(name, run.options.input_form == InputForm::Utf8, checks_utf8(run));
+  const std::string told = start_warnings(name, run.writer.reads_utf8, checks_utf8(run));
   if (!told.empty()) run.options.warning_writer(told.data(), told.size());
 }
 

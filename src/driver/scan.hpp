@@ -10,10 +10,6 @@
 
 namespace diaset {
 
-// The bar through a doubled d, placed by the case of the first d: "d", then "D".
-inline constexpr Placement BARS[2] = {{'-', 0.3, 0.35}, {'-', 0.7, 0.15}};
-inline constexpr MarkTexts BAR_MARKS[2] = {mark_texts(BARS[0]), mark_texts(BARS[1])};
-
 // Whether the filter checks that the input is UTF-8, and warns of bytes that are not: with -u -g,
 // which writes ASCII, and so writes them as the replacement character.
 bool checks_utf8(Run& run);
@@ -22,9 +18,6 @@ bool checks_utf8(Run& run);
 // without -k: groff would set it as text, and the first line after it, a request, as text too.
 // Where it is out of place, in VIQR, with a warning.
 void drop_byte_order_mark(Run& run, bool warn);
-
-// Writes the crossed d, "d" or "D", in the letter form in force.
-void write_crossed_d(Run& run, int d);
 
 // One turn of the scan loop, byte by byte: the byte taken, and what follows it that belongs to
 // it.
@@ -36,7 +29,7 @@ void scan_byte(Run& run, int byte);
 // that names a file passes as it stands.
 void scan_turns(Run& run, void (*turn)(Run& run, int byte), void (*fast)(Run& run));
 
-// Filters the open input to its end, in the input form in force.
+// Filters the open input to its end, in the run's forms.
 void scan_input(Run& run);
 
 // Starts the warnings of the named file, giving at once those given before any of its text.

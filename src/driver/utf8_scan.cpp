@@ -34,7 +34,7 @@ namespace {
 // for it, as groff's preconv writes it, so that groff needs no -k; but for bytes of VIQR input
 // that are not UTF-8 (below). Asked of the form at each use, as conversion takes the byte-by-byte
 // path without the scan loop.
-bool writes_ascii(Run& run) { return run.options.letter_form == LetterForm::GlyphName; }
+bool writes_ascii(Run& run) { return run.writer.names_characters; }
 
 // What stands for bytes that are not UTF-8: a character that is none, for the code.
 constexpr char32_t NOT_UTF8 = 0xFFFFFFFF;
@@ -118,7 +118,7 @@ void prepare_letter_texts(Run& run) {
 void put_letter(Run& run, int letter) {
   // A conversion form writes each letter as it comes: in VIQR, what it writes depends on the
   // text before.
-  if (converts(run.options.letter_form)) return put_whole_letter(run, letter);
+  if (run.writer.converts) return put_whole_letter(run, letter);
   const auto i = static_cast<std::size_t>(letter);
   if (!letter_texts_fit) return write_letter_afresh(run, LETTERS[i]);
   put_text(run.out, letter_texts[i].bytes, letter_texts[i].size);
@@ -135,7 +135,7 @@ void keep(LetterBytes& r, int byte) { r.bytes[r.size++] = static_cast<unsigned c
 
 // Writes characters read whole, that make no letter: as they came, or in ASCII, by name.
 void put_as_read(Run& run, const LetterBytes& r) {
-  if (run.options.letter_form == LetterForm::Viqr) {
+  if (run.writer.escapes_plain) {
     for (int i = 0; i < r.size; ++i) put_viqr_byte(run, r.bytes[i]);
     return;
   }
@@ -172,7 +172,7 @@ char32_t read_character(Run& run, LetterBytes& r) {
 void put_other(Run& run, const LetterBytes& r, char32_t code) {
   if (!writes_ascii(run)) return put_as_read(run, r);
   if (code != NOT_UTF8) return put_name(run, code);
-  if (run.options.input_form == InputForm::Viqr)
+  if (!run.writer.reads_utf8)
     return put_text(run.out, reinterpret_cast<const char*>(r.bytes),
                     static_cast<std::size_t>(r.size));
   put_name(run, REPLACEMENT_CHARACTER);
@@ -470,13 +470,14 @@ void walk_letters(Run& run) {
 } // namespace
 
 void scan_utf8_input(Run& run) {
-  // The letters' texts are made for the letter form in force.
-  static std::optional<LetterForm> prepared_for;
-  if (prepared_for != run.options.letter_form) {
+  // The letters' texts are made for the run's letter form, whose writer writes its letters whole
+  // so, again where the one before had another.
+  static void (*prepared_for)(Run&, int) = nullptr;
+  if (prepared_for != run.writer.whole_letter) {
     prepare_letter_texts(run);
     prepare_keyed_letters(run);
   }
-  prepared_for = run.options.letter_form;
+  prepared_for = run.writer.whole_letter;
   // A byte-order mark says only that the text is UTF-8: dropped, as preconv drops it.
   drop_byte_order_mark(run, false);
   scan_turns(run, scan_utf8_byte, letter_texts_fit ? walk_letters : nullptr);

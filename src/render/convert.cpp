@@ -84,10 +84,12 @@ void put_viqr_byte(Run& run, int byte) {
   put_byte(run.out, byte);
 }
 
-void put_converted_letter(Run& run, int letter) {
+void put_utf8_letter(Run& run, int letter) {
+  put_short_text(run, converted_letters().utf8[static_cast<std::size_t>(letter)]);
+}
+
+void put_viqr_letter(Run& run, int letter) {
   const auto i = static_cast<std::size_t>(letter);
-  if (run.options.letter_form == LetterForm::Utf8)
-    return put_short_text(run, converted_letters().utf8[i]);
   const Letter& l = LETTERS[i];
   release_d(run, l.modifier == '-');
   run.open_turn = {};

@@ -19,21 +19,19 @@ void start_converted_text(Run& run);
 // take it for its own first d.
 void put_viqr_byte(Run& run, int byte);
 
-// Writes a letter of the table in the conversion form in force.
-void put_converted_letter(Run& run, int letter);
+// Writes a letter of the table as its character in UTF-8, and as its VIQR spelling.
+void put_utf8_letter(Run& run, int letter);
+void put_viqr_letter(Run& run, int letter);
 
-// Writes a letter whole, in a form that is not drawn: its glyph name, character or spelling.
-inline void put_whole_letter(Run& run, int letter) {
-  if (run.options.letter_form == LetterForm::GlyphName) return put_glyph_name(run.out, letter);
-  put_converted_letter(run, letter);
-}
+// Writes a letter whole, as the run's writer writes it.
+inline void put_whole_letter(Run& run, int letter) { run.writer.whole_letter(run, letter); }
 
 // Writes what the VIQR held back, at the end of the text.
 void finish_converted_text(Run& run);
 
 // Writes a byte of the text that is no letter: as it stands, but in VIQR escaped as it needs.
 inline void put_plain_byte(Run& run, int byte) {
-  if (run.options.letter_form == LetterForm::Viqr) return put_viqr_byte(run, byte);
+  if (run.writer.escapes_plain) return put_viqr_byte(run, byte);
   put_byte(run.out, byte);
 }
 

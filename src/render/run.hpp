@@ -3,7 +3,6 @@
 // that reads or writes; a test or the fuzzer makes its own.
 #pragma once
 
-#include "render/glyph.hpp"
 #include "render/place.hpp"
 #include "stream/input.hpp"
 #include "stream/output.hpp"
@@ -12,6 +11,14 @@ namespace diaset {
 
 // How the input is read: VIQR, or UTF-8 in which only Vietnamese letters are changed.
 enum class InputForm : unsigned char { Viqr, Utf8 };
+
+// How a letter that takes marks is written.
+enum class LetterForm : unsigned char {
+  Drawn,     // the base letter with each mark drawn by motions around a zero-width glyph
+  GlyphName, // groff's name for the precomposed character
+  Utf8,      // not troff: the text as UTF-8, each letter its precomposed character
+  Viqr,      // not troff: the text as VIQR, each letter its spelling, escaped where it must be
+};
 
 // What the command line asks for.
 struct Options {
@@ -29,12 +36,31 @@ struct OpenTurn {
   int d;
 };
 
+struct Run;
+
+// How a run writes what it reads, one for each pair of forms, chosen once when the run is made
+// (run.cpp): the letters by the writer of its letter form, and what its forms change elsewhere.
+struct Writer {
+  // A vowel with a modifier, a tone, or both (each 0 for none), read as a letter.
+  void (*letter)(Run& run, int vowel, int modifier, int tone);
+  // The crossed d, "d" or "D".
+  void (*crossed_d)(Run& run, int d);
+  // A letter of the table, written whole.
+  void (*whole_letter)(Run& run, int letter);
+  bool reads_utf8;       // the input is UTF-8, of which only the letters are changed
+  bool names_characters; // the output is ASCII: every other character is written by groff's name
+  bool converts;         // the output is text, not troff: each byte takes the byte-by-byte path
+  bool escapes_plain;    // the output is VIQR, in which a plain byte may need a backslash
+};
+
 struct Run {
-  explicit Run(const Options& asked) : options(asked) {}
+  explicit Run(const Options& asked);
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
   const Options options;
+  // A copy, kept in the run itself, as the byte-by-byte path asks it of every byte.
+  const Writer writer;
   Input in;
   Output out;
   // The shift of the letter being drawn; the scan loop resets it for every byte.

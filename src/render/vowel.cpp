@@ -31,9 +31,7 @@ void vowel_path(Run& run, int vowel) {
   write_letter(run, vowel, modifier, tone);
 }
 
-void write_letter(Run& run, int vowel, int modifier, int tone) {
-  if (run.options.letter_form != LetterForm::Drawn)
-    return put_whole_letter(run, letter_of(vowel, modifier, tone));
+void draw_letter(Run& run, int vowel, int modifier, int tone) {
   run.letter_shift = shift_of(vowel);
   VowelClass vowel_class = vowel == 'i' || vowel == 'I' ? PlainI : Plain;
   if (modifier != 0) {
@@ -42,6 +40,12 @@ void write_letter(Run& run, int vowel, int modifier, int tone) {
     put_byte(run.out, vowel);
   }
   if (tone != 0) place_tone(run, vowel_class, tone);
+}
+
+void draw_crossed_d(Run& run, int d) {
+  run.letter_shift = NoShift;
+  put_byte(run.out, d);
+  place_mark(run.out, run.letter_shift, BAR_MARKS[d == 'd' ? 0 : 1]);
 }
 
 void place_tone(Run& run, VowelClass vowel_class, int tone_byte) {
