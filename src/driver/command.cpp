@@ -29,9 +29,35 @@ namespace diaset {
 
 namespace {
 
-// Whether standard error still takes messages: once a write to it fails (its reader went away,
-// it was closed, its disk is full), the warnings and failures after are not even tried.
-bool standard_error_open = true;
+// A regular file standard output or standard error writes to.
+struct Destination {
+  int fd;
+  const char* role; // in the message that refuses an input that is this file
+  struct stat file;
+  bool is_file;
+};
+
+// What the command knows of its standard streams, in one object at namespace scope: the writers
+// of the output and of the messages are handed over as plain functions, with no run to reach.
+struct Streams {
+  // Whether standard error still takes messages: once a write to it fails (its reader went
+  // away, it was closed, its disk is full), the warnings and failures after are not even tried.
+  bool error_open;
+  // A reader of standard error that goes away (a pager or head quitting) must not end the run
+  // by SIGPIPE, so the signal is ignored and a broken pipe is a failed write; but a reader of the
+  // output that goes away ends the run by the signal all the same, as it does for cat, unless
+  // the run was started with it ignored or blocked.
+  bool pipe_signal_kills;
+  // The regular files standard output and standard error write to, where they are: filtering
+  // either into itself would grow it until the disk is full, the output by its own text,
+  // standard error by a warning that quotes a slip and so warns again.
+  Destination destinations[2];
+};
+
+Streams streams = {
+    true,
+    false,
+    {{STDOUT_FILENO, "the output", {}, false}, {STDERR_FILENO, "the standard error", {}, false}}};
 
 // Waits until a descriptor, left non-blocking by whoever handed it down, takes more.
 bool ready(int fd) {
@@ -45,12 +71,12 @@ bool ready(int fd) {
 // one that cannot be written at all is given up, as neither the output nor the exit status
 // depends on it.
 void write_stderr(const char* data, std::size_t size) {
-  while (standard_error_open && size > 0) {
+  while (streams.error_open && size > 0) {
     const ssize_t put = write(STDERR_FILENO, data, size);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ready(STDERR_FILENO)) continue;
     if (put <= 0) {
-      standard_error_open = false;
+      streams.error_open = false;
       return;
     }
     data += put;
@@ -66,20 +92,14 @@ void say(std::string_view text) { write_stderr(text.data(), text.size()); }
   std::exit(1);
 }
 
-// A reader of standard error that goes away (a pager or head quitting) must not end the run by
-// SIGPIPE, so the signal is ignored and a broken pipe is a failed write; but a reader of the
-// output that goes away ends the run by the signal all the same, as it does for cat, unless the
-// run was started with it ignored or blocked.
-bool pipe_signal_kills = false;
-
 void ignore_pipe_signal() {
   struct sigaction inherited {};
   if (sigaction(SIGPIPE, nullptr, &inherited) != 0 || inherited.sa_handler != SIG_DFL) return;
-  pipe_signal_kills = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+  streams.pipe_signal_kills = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
 }
 
 [[noreturn]] void output_reader_gone() {
-  if (pipe_signal_kills && std::signal(SIGPIPE, SIG_DFL) != SIG_ERR) std::raise(SIGPIPE);
+  if (streams.pipe_signal_kills && std::signal(SIGPIPE, SIG_DFL) != SIG_ERR) std::raise(SIGPIPE);
   output_failed();
 }
 
@@ -103,23 +123,8 @@ void complain(Run& run, const std::string& text) {
   say(text);
 }
 
-// The regular files standard output and standard error write to, where they are: filtering
-// either into itself would grow it until the disk is full, the output by its own text, standard
-// error by a warning that quotes a slip and so warns again.
-struct Destination {
-  int fd;
-  const char* role; // in the message that refuses an input that is this file
-  struct stat file;
-  bool is_file;
-};
-
-Destination destinations[] = {
-    {STDOUT_FILENO, "the output", {}, false},
-    {STDERR_FILENO, "the standard error", {}, false},
-};
-
 void find_destinations() {
-  for (Destination& d : destinations)
+  for (Destination& d : streams.destinations)
     d.is_file = fstat(d.fd, &d.file) == 0 && S_ISREG(d.file.st_mode);
 }
 
@@ -129,7 +134,7 @@ std::string refusal(int fd, const char* name) {
   struct stat in;
   if (fstat(fd, &in) != 0 || S_ISDIR(in.st_mode))
     return "Cannot read file " + std::string(name) + "\n";
-  for (const Destination& d : destinations)
+  for (const Destination& d : streams.destinations)
     if (d.is_file && in.st_dev == d.file.st_dev && in.st_ino == d.file.st_ino)
       return "Input file " + std::string(name) + " is " + d.role + "\n";
   return {};
@@ -192,7 +197,7 @@ bool filter_file(Run& run, const char* name, bool& prologue_written) {
   start_file(run, name, prologue_written);
   open_input_fd(run.in, fd);
   // Warnings nobody can read are not looked for.
-  const bool warn = run.options.warnings && standard_error_open;
+  const bool warn = run.options.warnings && streams.error_open;
   if (warn) start_file_warnings(run, name);
   scan_input(run);
   if (warn) finish_file_warnings(run);
