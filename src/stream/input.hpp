@@ -1,4 +1,4 @@
-// Input: the one input being filtered, read in blocks. The byte-by-byte reader looks at most one
+// Input: what a run filters, read in blocks. The byte-by-byte reader looks at most one
 // byte ahead of the byte it takes (peek_byte); the fast walks of the driver read further into the
 // bytes at hand, never past their end: the VIQR walk up to a rendering's copy (RENDERING_COPY,
 // 48 bytes) past a turn, the UTF-8 walk's map 16 bytes past its window. Bytes are 0 to 255; end

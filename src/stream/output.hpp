@@ -1,4 +1,4 @@
-// The one output stream: a block buffer handed to a writer each time it fills, so bytes leave in
+// A run's output: a block buffer handed to a writer each time it fills, so bytes leave in
 // the order they were put.
 #pragma once
 
