@@ -78,9 +78,10 @@ constexpr std::size_t WINDOW = 4096;
 
 // The tables made for the letter form in force, and the window's map, in one object.
 struct Utf8Tables {
+  // The map first: so placed, the walk takes fewer instructions (as measured with GCC 12).
+  LetterChunk letter_chunks[WINDOW / CHUNK];
   LetterText letter_texts[LETTER_COUNT];
   KeyedLetter keyed_letters[384];
-  LetterChunk letter_chunks[WINDOW / CHUNK];
   // Whether every letter's text fits its record; where one does not, each letter is written
   // afresh, and the fast path is not taken.
   bool letter_texts_fit;
