@@ -171,11 +171,13 @@ std::string render_bytes(Run& run, std::string_view bytes, std::size_t block) {
   start_output(run.out, text);
   open_input_bytes(run.in, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
                    block);
-  if (run.options.warnings) start_file_warnings(run, "-");
+  // Warnings with nowhere to go are not looked for.
+  const bool warn = run.options.warnings && run.options.warning_writer != nullptr;
+  if (warn) start_file_warnings(run, "-");
   start_converted_text(run);
   scan_input(run);
   finish_converted_text(run);
-  if (run.options.warnings) finish_file_warnings(run);
+  if (warn) finish_file_warnings(run);
   drain_output(run.out);
   return text;
 }

@@ -25,7 +25,7 @@ struct Options {
   InputForm input_form = InputForm::Viqr;
   LetterForm letter_form = LetterForm::Drawn;
   bool warnings = false;                // whether warnings are given
-  BlockWriter warning_writer = nullptr; // where they go, a file's at once
+  BlockWriter warning_writer = nullptr; // where they go, a file's at once; none: not looked for
 };
 
 // The turn the VIQR written so far leaves open, which a reader would go on with if the next byte
