@@ -16,6 +16,7 @@
 #include "letters/letters.hpp"
 #include "render/glyph.hpp"
 #include "render/place.hpp"
+#include "render/run.hpp"
 #include "utf8/utf8.hpp"
 #include "warn/warn.hpp"
 
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -243,47 +245,50 @@ std::string names_to_utf8(std::string_view out) {
 std::string warned;
 void keep_warnings(const char* data, std::size_t size) { warned.append(data, size); }
 
+// The filter run on the input in a run of its own, made with the options given.
+std::string render(std::string_view input, const diaset::Options& options,
+                   std::size_t block = SIZE_MAX) {
+  const auto run = std::make_unique<diaset::Run>(options);
+  return diaset::render_bytes(*run, input, block);
+}
+
 // Renders with warnings on, in both input forms, checking that they change no output byte and
 // are the same on every path and in blocks of any size.
 void check_warnings(std::string_view input) {
-  diaset::warning_writer = keep_warnings;
   const diaset::Kernel* const best = diaset::kernel;
   for (const auto form : {diaset::InputForm::Viqr, diaset::InputForm::Utf8}) {
-    diaset::input_form = form;
-    const std::string quiet = diaset::render_bytes(input);
-    diaset::warnings_on = true;
+    const std::string quiet = render(input, diaset::Options{form});
+    const diaset::Options warning{form, diaset::LetterForm::Drawn, true, keep_warnings};
     diaset::kernel = diaset::kernels().front();
     warned.clear();
-    if (diaset::render_bytes(input, 1) != quiet) fail("warnings change the output");
+    if (render(input, warning, 1) != quiet) fail("warnings change the output");
     const std::string slow = warned;
     for (const diaset::Kernel* k : diaset::kernels()) {
       diaset::kernel = k;
       for (const std::size_t block : {std::size_t{3}, std::size_t{64}, SIZE_MAX}) {
         warned.clear();
-        if (diaset::render_bytes(input, block) != quiet) fail("warnings change the output");
+        if (render(input, warning, block) != quiet) fail("warnings change the output");
         if (warned != slow) fail("the warnings depend on the path or the blocks");
       }
     }
-    diaset::warnings_on = false;
   }
   diaset::kernel = best;
-  diaset::input_form = diaset::InputForm::Viqr;
 }
 
-// Renders in one letter form, checking what holds in every form.
-std::string render_checked(std::string_view input, diaset::LetterForm form) {
-  diaset::letter_form = form;
-  const std::string out = diaset::render_bytes(input);
-  if (diaset::render_bytes(input) != out) fail("rendering twice differs");
+// Renders from one input form in one letter form, checking what holds in every form.
+std::string convert(std::string_view input, diaset::InputForm from, diaset::LetterForm to) {
+  const diaset::Options options{from, to};
+  const std::string out = render(input, options);
+  if (render(input, options) != out) fail("rendering twice differs");
   // Every other kernel the processor runs.
   const diaset::Kernel* const best = diaset::kernel;
   for (const diaset::Kernel* k : diaset::kernels()) {
     diaset::kernel = k;
-    if (diaset::render_bytes(input) != out) fail("the kernels' paths differ");
+    if (render(input, options) != out) fail("the kernels' paths differ");
   }
   diaset::kernel = best;
   for (const std::size_t block : {std::size_t{1}, std::size_t{3}, std::size_t{64}})
-    if (diaset::render_bytes(input, block) != out) fail("the output depends on the blocks");
+    if (render(input, options, block) != out) fail("the output depends on the blocks");
   return out;
 }
 
@@ -291,13 +296,6 @@ bool is_ascii(std::string_view text) {
   for (const char c : text)
     if ((static_cast<unsigned char>(c) & 0x80) != 0) return false;
   return true;
-}
-
-std::string convert(std::string_view input, diaset::InputForm from, diaset::LetterForm to) {
-  diaset::input_form = from;
-  const std::string out = render_checked(input, to);
-  diaset::input_form = diaset::InputForm::Viqr;
-  return out;
 }
 
 // Both ways, from the input read as VIQR and as UTF-8.
@@ -333,10 +331,10 @@ void check_conversions(std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   // The same bytes as UTF-8.
-  diaset::input_form = diaset::InputForm::Utf8;
-  const std::string utf8_drawn = render_checked(input, diaset::LetterForm::Drawn);
-  const std::string utf8_named = render_checked(input, diaset::LetterForm::GlyphName);
-  diaset::input_form = diaset::InputForm::Viqr;
+  using diaset::InputForm;
+  using diaset::LetterForm;
+  const std::string utf8_drawn = convert(input, InputForm::Utf8, LetterForm::Drawn);
+  const std::string utf8_named = convert(input, InputForm::Utf8, LetterForm::GlyphName);
   if (input.find('\\') == std::string_view::npos) {
     const std::string expected = skeleton(input);
     if (skeleton(strip_marks(utf8_drawn)) != expected)
@@ -348,9 +346,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const char c : utf8_named)
     if ((c & 0x80) != 0) fail("-u -g writes a byte outside ASCII");
-  const std::string drawn = render_checked(input, diaset::LetterForm::Drawn);
+  const std::string drawn = convert(input, InputForm::Viqr, LetterForm::Drawn);
   check_warnings(input);
-  const std::string named = render_checked(input, diaset::LetterForm::GlyphName);
+  const std::string named = convert(input, InputForm::Viqr, LetterForm::GlyphName);
   if (input.find('\\') == std::string_view::npos) {
     if (without_consumables(strip_marks(drawn)) != without_consumables(input))
       fail("the input's bytes do not come through in order");

@@ -1,20 +1,22 @@
-// The filter run in memory in a chosen input form and letter form, with the command's defaults
-// put back after, so that each test starts from them.
+// The filter run in memory, each time in a run of its own made with the options asked for.
 #pragma once
 
 #include "driver/scan.hpp"
-#include "render/glyph.hpp"
+#include "render/run.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+inline std::string render(std::string_view input, const diaset::Options& options = {},
+                          std::size_t block = SIZE_MAX) {
+  // Its blocks are too large for the stack.
+  const auto run = std::make_unique<diaset::Run>(options);
+  return diaset::render_bytes(*run, input, block);
+}
+
 inline std::string render(std::string_view input, diaset::InputForm in, diaset::LetterForm form,
                           std::size_t block = SIZE_MAX) {
-  diaset::input_form = in;
-  diaset::letter_form = form;
-  std::string out = diaset::render_bytes(input, block);
-  diaset::input_form = diaset::InputForm::Viqr;
-  diaset::letter_form = diaset::LetterForm::Drawn;
-  return out;
+  return render(input, diaset::Options{in, form}, block);
 }

@@ -58,10 +58,10 @@ TEST(GlyphNames, EachLetterIsOneGlyphNameAndAllElseIsAsWithoutThem) {
   }
   // The default form is untouched by having rendered glyph names, and keeps every other
   // character's bytes as they came.
-  EXPECT_EQ(diaset::render_bytes("a'"), R"(a\h'-0.50m'\z\'\h'0.50m')");
+  EXPECT_EQ(render("a'"), R"(a\h'-0.50m'\z\'\h'0.50m')");
   const std::string others = "\xE2\x80\x9C"
                              "caf\xC3\xA9\xE2\x80\x9D \xE9";
-  EXPECT_EQ(diaset::render_bytes(others), others);
+  EXPECT_EQ(render(others), others);
 }
 
 TEST(GlyphNames, TheFastPathAgreesOverTheExampleAtEveryBlockSize) {

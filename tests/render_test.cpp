@@ -1,5 +1,6 @@
 // Rendering, byte for byte, through the same scan loop the binary runs.
 #include "driver/scan.hpp"
+#include "forms.hpp"
 #include "render/modifier.hpp"
 #include "render/place.hpp"
 #include "render/vowel.hpp"
@@ -15,15 +16,13 @@
 
 namespace {
 
-using diaset::render_bytes;
-
 struct Case {
   std::string input;
   std::string output;
 };
 
 void expect_renders(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(render_bytes(c.input), c.output) << "input: " << c.input;
+  for (const Case& c : cases) EXPECT_EQ(render(c.input), c.output) << "input: " << c.input;
 }
 
 TEST(ScanLoop, CopiesEscapesAndCrossesD) {
@@ -53,9 +52,9 @@ TEST(ScanLoop, EveryOtherByteValuePassesThroughAloneAndEscaped) {
   const std::string special = "aeiouyAEIOUYdD\\";
   for (int b = 0; b < 256; ++b) {
     const std::string byte(1, static_cast<char>(b));
-    EXPECT_EQ(render_bytes("\\" + byte), byte) << "byte " << b;
+    EXPECT_EQ(render("\\" + byte), byte) << "byte " << b;
     if (special.find(byte) == std::string::npos) {
-      EXPECT_EQ(render_bytes(byte), byte) << "byte " << b;
+      EXPECT_EQ(render(byte), byte) << "byte " << b;
     }
   }
 }
@@ -216,9 +215,9 @@ TEST(Modifiers, LeaveAPairThatDoesNotCombineAsTyped) {
   for (const char* pair :
        {"i^", "u^", "y^", "a+", "e+", "i+", "y+", "e(", "i(", "o(", "u(", "y(",
         "I^", "U^", "Y^", "A+", "E+", "I+", "Y+", "E(", "I(", "O(", "U(", "Y("}) {
-    EXPECT_EQ(render_bytes(pair), pair);
+    EXPECT_EQ(render(pair), pair);
     // The tone after it is then an ordinary byte too.
-    EXPECT_EQ(render_bytes(std::string(pair) + "'"), std::string(pair) + "'");
+    EXPECT_EQ(render(std::string(pair) + "'"), std::string(pair) + "'");
   }
 }
 
@@ -247,7 +246,7 @@ TEST(Modifiers, LowercaseCircumflexVowelsAppearOnlyInTheOverstrike) {
     if (cluster.size() < 2 || cluster[1] != '^' ||
         std::string("aeo").find(cluster[0]) == std::string::npos)
       continue;
-    const std::string out = render_bytes(cluster);
+    const std::string out = render(cluster);
     EXPECT_EQ(out.find(std::string("\\o'") + cluster[0] + "^'"), 0u) << cluster;
     EXPECT_EQ(out.find(cluster[0], 4), std::string::npos) << cluster;
   }
@@ -260,7 +259,7 @@ TEST(Modifiers, EveryMotionIsOneOfTheKnownDistances) {
   std::set<std::string> seen;
   const std::regex motion(R"(\\[hv]'-?([0-9]\.[0-9][0-9])m')");
   for (const std::string& cluster : every_cluster()) {
-    const std::string out = render_bytes(cluster);
+    const std::string out = render(cluster);
     for (std::sregex_iterator m(out.begin(), out.end(), motion), end; m != end; ++m)
       seen.insert((*m)[1]);
   }
@@ -273,7 +272,7 @@ namespace {
 
 TEST(Golden, BundledExampleRendersAsRecorded) {
   const std::string source = DIASET_SOURCE_DIR;
-  EXPECT_EQ(render_bytes(read_file(source + "/examples/sample.viqr")),
+  EXPECT_EQ(render(read_file(source + "/examples/sample.viqr")),
             read_file(source + "/tests/golden/sample.tr"));
 }
 

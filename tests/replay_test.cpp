@@ -2,6 +2,7 @@
 // has a step's worth of bytes at hand, so it is rendered byte by byte throughout.
 #include "driver/replay.hpp"
 #include "driver/scan.hpp"
+#include "forms.hpp"
 #include "kernel/kernel.hpp"
 #include "render/glyph.hpp"
 #include "run.hpp"
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-using diaset::render_bytes;
 
 const std::string VOWEL_BYTES = "aeiouyAEIOUY";
 
@@ -52,10 +51,9 @@ TEST(Replay, WritesWhatTheByteByBytePathWritesForEveryTriple) {
   const std::string text = every_triple();
   // In both letter forms: glyph names take the short renderings' copies.
   for (const auto form : {diaset::LetterForm::Drawn, diaset::LetterForm::GlyphName}) {
-    diaset::letter_form = form;
-    const std::string fast = render_bytes(text);
-    const std::string slow = render_bytes(text, 1);
-    diaset::letter_form = diaset::LetterForm::Drawn;
+    const diaset::Options options{diaset::InputForm::Viqr, form};
+    const std::string fast = render(text, options);
+    const std::string slow = render(text, options, 1);
     ASSERT_EQ(fast.size(), slow.size());
     // Report the first difference, not a few megabytes.
     const auto [f, s] = std::mismatch(fast.begin(), fast.end(), slow.begin());
@@ -69,10 +67,10 @@ TEST(Replay, BlockBoundariesChangeNothing) {
   // Clusters that straddle a boundary at every offset: a tone after a modifier, a doubled d, an
   // escape, and a mark with no vowel before it.
   for (int i = 0; i < 40; ++i) text += "Ngu+o+`i dde^'n \\\\ \\dd DD a^^ 'x u+o+~ ";
-  const std::string whole = render_bytes(text);
+  const std::string whole = render(text);
   for (const std::size_t block :
        {1u, 2u, 3u, 4u, 5u, 7u, 48u, 49u, 50u, 51u, 64u, 100u, 1000u, 4096u})
-    EXPECT_EQ(render_bytes(text, block), whole) << "blocks of " << block;
+    EXPECT_EQ(render(text, {}, block), whole) << "blocks of " << block;
 }
 
 TEST(Replay, EveryClusterAtEveryPlaceOfAWordIsWrittenAsByteByByte) {
@@ -118,7 +116,6 @@ TEST(Replay, EveryClusterAtEveryPlaceOfAWordIsWrittenAsByteByByte) {
   };
   const diaset::Kernel* const best = diaset::kernel;
   for (const Clusters& table : tables) {
-    diaset::input_form = table.form;
     std::string text;
     for (const std::string& cluster : table.clusters)
       for (int place = 0; place < 64; ++place) {
@@ -126,13 +123,13 @@ TEST(Replay, EveryClusterAtEveryPlaceOfAWordIsWrittenAsByteByByte) {
         text += cluster + std::string(filler, "xa ."[place % 4]);
       }
     for (const auto form : {diaset::LetterForm::Drawn, diaset::LetterForm::GlyphName}) {
-      diaset::letter_form = form;
-      const std::string slow = render_bytes(text, 1);
+      const diaset::Options options{table.form, form};
+      const std::string slow = render(text, options, 1);
       for (const diaset::Kernel* k : diaset::kernels())
         // Blocks that end in the middle of chunks too.
         for (const std::size_t block : {SIZE_MAX, std::size_t{100}, std::size_t{1000}}) {
           diaset::kernel = k;
-          const std::string fast = render_bytes(text, block);
+          const std::string fast = render(text, options, block);
           const auto [f, b] = std::mismatch(fast.begin(), fast.end(), slow.begin(), slow.end());
           EXPECT_TRUE(f == fast.end() && b == slow.end())
               << k->name << " kernel, blocks of " << block << ", differs at output byte "
@@ -142,12 +139,10 @@ TEST(Replay, EveryClusterAtEveryPlaceOfAWordIsWrittenAsByteByByte) {
     }
   }
   diaset::kernel = best;
-  diaset::input_form = diaset::InputForm::Viqr;
-  diaset::letter_form = diaset::LetterForm::Drawn;
 }
 
 TEST(Replay, EveryRenderingFitsItsCopies) {
-  render_bytes(""); // prepares the renderings
+  render(""); // prepares the renderings
   for (const diaset::Rendering& r : diaset::replay.renderings) {
     EXPECT_LE(r.size, diaset::MAX_RENDERING_SIZE);
     EXPECT_GE(r.advance, 1);
@@ -168,19 +163,16 @@ TEST(Replay, LinesThatNameAFilePassAsTheyStandInEveryFormAndBlockSize) {
                                       diaset::LetterForm::Utf8, diaset::LetterForm::Viqr};
   for (const auto in : {diaset::InputForm::Viqr, diaset::InputForm::Utf8})
     for (const diaset::LetterForm form : forms) {
-      diaset::input_form = in;
-      diaset::letter_form = form;
+      const diaset::Options options{in, form};
       std::string expected;
-      for (const std::string& line : lines) expected += line + render_bytes(around);
+      for (const std::string& line : lines) expected += line + render(around, options);
       expected += last;
       for (const std::size_t block :
            {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, SIZE_MAX})
-        EXPECT_EQ(render_bytes(text, block), expected)
+        EXPECT_EQ(render(text, options, block), expected)
             << "form " << static_cast<int>(form) << ", input " << static_cast<int>(in)
             << ", blocks of " << block;
     }
-  diaset::input_form = diaset::InputForm::Viqr;
-  diaset::letter_form = diaset::LetterForm::Drawn;
 }
 
 TEST(Replay, LinesThatNameAFileAreFoundWhereverTheWindowsAndTheBlocksEnd) {
@@ -193,32 +185,27 @@ TEST(Replay, LinesThatNameAFileAreFoundWhereverTheWindowsAndTheBlocksEnd) {
         const std::string start = "\n. \t";
         const std::string text = std::string(name - start.size(), 'x') + start +
                                  "lf 1 ./note.viqr a\xCC\x81\n" + std::string(300, 'y');
-        diaset::input_form = in;
+        const diaset::Options options{in};
         diaset::kernel = diaset::kernels().front();
-        const std::string slow = render_bytes(text, 1);
+        const std::string slow = render(text, options, 1);
         EXPECT_NE(slow.find(start + "lf 1 ./note.viqr a\xCC\x81\n"), std::string::npos);
         for (const diaset::Kernel* k : diaset::kernels()) {
           diaset::kernel = k;
-          EXPECT_TRUE(render_bytes(text) == slow) << k->name << " kernel, the name at byte " << name
-                                                  << ", input " << static_cast<int>(in);
+          EXPECT_TRUE(render(text, options) == slow) << k->name << " kernel, the name at byte "
+                                                     << name << ", input " << static_cast<int>(in);
         }
       }
   diaset::kernel = best;
-  diaset::input_form = diaset::InputForm::Viqr;
 }
 
 std::string warned;
 void keep_warnings(const char* data, std::size_t size) { warned.append(data, size); }
 
-// Renders with warnings on; the warnings are returned after the output.
-std::string render_warned(const std::string& text, std::size_t block) {
+// Renders in the forms asked for with warnings on; the warnings are returned after the output.
+std::string render_warned(const std::string& text, diaset::InputForm in, diaset::LetterForm form,
+                          std::size_t block) {
   warned.clear();
-  const diaset::BlockWriter writer = diaset::warning_writer;
-  diaset::warning_writer = keep_warnings;
-  diaset::warnings_on = true;
-  const std::string out = render_bytes(text, block);
-  diaset::warnings_on = false;
-  diaset::warning_writer = writer;
+  const std::string out = render(text, diaset::Options{in, form, true, keep_warnings}, block);
   return out + "\n--- warnings:\n" + warned;
 }
 
@@ -261,14 +248,13 @@ TEST(Replay, EveryKernelAndBlockSizeWarnsAlike) {
       {diaset::InputForm::Utf8, diaset::LetterForm::GlyphName}};
   for (const std::string& text : {slips(), long_lines(), every_triple().substr(0, 300000)})
     for (const auto& [input_form, letter_form] : modes) {
-      diaset::input_form = input_form;
-      diaset::letter_form = letter_form;
       diaset::kernel = diaset::kernels().front();
-      const std::string slow = render_warned(text, 1);
+      const std::string slow = render_warned(text, input_form, letter_form, 1);
       for (const diaset::Kernel* k : diaset::kernels()) {
         diaset::kernel = k;
         for (const std::size_t block : {2u, 3u, 7u, 64u, 1000u, 4096u, 65536u, 0u}) {
-          const std::string other = render_warned(text, block == 0 ? SIZE_MAX : block);
+          const std::string other =
+              render_warned(text, input_form, letter_form, block == 0 ? SIZE_MAX : block);
           const auto [o, n] = std::mismatch(other.begin(), other.end(), slow.begin(), slow.end());
           EXPECT_TRUE(o == other.end() && n == slow.end())
               << k->name << " kernel, blocks of " << block << ", differs at byte "
@@ -278,11 +264,10 @@ TEST(Replay, EveryKernelAndBlockSizeWarnsAlike) {
         }
       }
     }
-  diaset::input_form = diaset::InputForm::Viqr;
-  diaset::letter_form = diaset::LetterForm::Drawn;
   diaset::kernel = best;
   // Every kind of warning is among them.
-  const std::string warned = render_warned(slips(), 1);
+  const std::string warned =
+      render_warned(slips(), diaset::InputForm::Viqr, diaset::LetterForm::Drawn, 1);
   for (const char* kind : {"a second tone mark", "which is no Vietnamese word", "number's unit",
                            "request's name", "the backslash protects nothing", "left unsaid",
                            "if the full stop is meant literally", "to set it on the vowel"})
@@ -297,7 +282,8 @@ TEST(Replay, FindsASecondToneWhereverTheMapsWindowsAndTheBlocksEnd) {
     for (std::size_t at = end - 60; at <= end + 8; ++at) places.push_back(at);
   for (const std::size_t at : places) {
     const std::string text = std::string(at - 4, 'x') + " ba'o. x\n" + std::string(300, 'y');
-    const std::string both = render_warned(text, 65536);
+    const std::string both =
+        render_warned(text, diaset::InputForm::Viqr, diaset::LetterForm::Drawn, 65536);
     EXPECT_NE(
         both.find("warning: \"ba'o.\" reads as \"b\xC3\xA1\xE1\xBB\x8D\", a second tone mark"),
         std::string::npos)

@@ -1,6 +1,7 @@
 // What troff itself makes of the output: marks move nothing, and the bundled example and the
 // manual format without a warning.
 #include "driver/scan.hpp"
+#include "forms.hpp"
 #include "render/place.hpp"
 #include "run.hpp"
 
@@ -67,7 +68,7 @@ std::vector<long> troff_widths(const std::vector<std::string>& texts) {
 void expect_marks_move_nothing(const std::vector<std::string>& lines) {
   std::vector<std::string> texts;
   for (const std::string& line : lines) {
-    const std::string out = diaset::render_bytes(line);
+    const std::string out = render(line);
     texts.push_back(out);
     texts.push_back(unmarked(out));
   }

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <signal.h>
 #include <span>
@@ -28,9 +29,35 @@ namespace diaset {
 
 namespace {
 
-// Whether standard error still takes messages: once a write to it fails (its reader went away,
-// it was closed, its disk is full), the warnings and failures after are not even tried.
-bool standard_error_open = true;
+// A regular file standard output or standard error writes to.
+struct Destination {
+  int fd;
+  const char* role; // in the message that refuses an input that is this file
+  struct stat file;
+  bool is_file;
+};
+
+// What the command knows of its standard streams, in one object at namespace scope: the writers
+// of the output and of the messages are handed over as plain functions, with no run to reach.
+struct Streams {
+  // Whether standard error still takes messages: once a write to it fails (its reader went
+  // away, it was closed, its disk is full), the warnings and failures after are not even tried.
+  bool error_open;
+  // A reader of standard error that goes away (a pager or head quitting) must not end the run
+  // by SIGPIPE, so the signal is ignored and a broken pipe is a failed write; but a reader of the
+  // output that goes away ends the run by the signal all the same, as it does for cat, unless
+  // the run was started with it ignored or blocked.
+  bool pipe_signal_kills;
+  // The regular files standard output and standard error write to, where they are: filtering
+  // either into itself would grow it until the disk is full, the output by its own text,
+  // standard error by a warning that quotes a slip and so warns again.
+  Destination destinations[2];
+};
+
+Streams streams = {
+    true,
+    false,
+    {{STDOUT_FILENO, "the output", {}, false}, {STDERR_FILENO, "the standard error", {}, false}}};
 
 // Waits until a descriptor, left non-blocking by whoever handed it down, takes more.
 bool ready(int fd) {
@@ -44,12 +71,12 @@ bool ready(int fd) {
 // one that cannot be written at all is given up, as neither the output nor the exit status
 // depends on it.
 void write_stderr(const char* data, std::size_t size) {
-  while (standard_error_open && size > 0) {
+  while (streams.error_open && size > 0) {
     const ssize_t put = write(STDERR_FILENO, data, size);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ready(STDERR_FILENO)) continue;
     if (put <= 0) {
-      standard_error_open = false;
+      streams.error_open = false;
       return;
     }
     data += put;
@@ -65,20 +92,14 @@ void say(std::string_view text) { write_stderr(text.data(), text.size()); }
   std::exit(1);
 }
 
-// A reader of standard error that goes away (a pager or head quitting) must not end the run by
-// SIGPIPE, so the signal is ignored and a broken pipe is a failed write; but a reader of the
-// output that goes away ends the run by the signal all the same, as it does for cat, unless the
-// run was started with it ignored or blocked.
-bool pipe_signal_kills = false;
-
 void ignore_pipe_signal() {
   struct sigaction inherited {};
   if (sigaction(SIGPIPE, nullptr, &inherited) != 0 || inherited.sa_handler != SIG_DFL) return;
-  pipe_signal_kills = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+  streams.pipe_signal_kills = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
 }
 
 [[noreturn]] void output_reader_gone() {
-  if (pipe_signal_kills && std::signal(SIGPIPE, SIG_DFL) != SIG_ERR) std::raise(SIGPIPE);
+  if (streams.pipe_signal_kills && std::signal(SIGPIPE, SIG_DFL) != SIG_ERR) std::raise(SIGPIPE);
   output_failed();
 }
 
@@ -97,28 +118,13 @@ void write_stdout(const char* data, std::size_t size) {
 }
 
 // Failures go after the output of the files before them, for a reader who merges the two.
-void complain(const std::string& text) {
-  drain_output();
+void complain(Run& run, const std::string& text) {
+  drain_output(run.out);
   say(text);
 }
 
-// The regular files standard output and standard error write to, where they are: filtering
-// either into itself would grow it until the disk is full, the output by its own text, standard
-// error by a warning that quotes a slip and so warns again.
-struct Destination {
-  int fd;
-  const char* role; // in the message that refuses an input that is this file
-  struct stat file;
-  bool is_file;
-};
-
-Destination destinations[] = {
-    {STDOUT_FILENO, "the output", {}, false},
-    {STDERR_FILENO, "the standard error", {}, false},
-};
-
 void find_destinations() {
-  for (Destination& d : destinations)
+  for (Destination& d : streams.destinations)
     d.is_file = fstat(d.fd, &d.file) == 0 && S_ISREG(d.file.st_mode);
 }
 
@@ -128,7 +134,7 @@ std::string refusal(int fd, const char* name) {
   struct stat in;
   if (fstat(fd, &in) != 0 || S_ISDIR(in.st_mode))
     return "Cannot read file " + std::string(name) + "\n";
-  for (const Destination& d : destinations)
+  for (const Destination& d : streams.destinations)
     if (d.is_file && in.st_dev == d.file.st_dev && in.st_ino == d.file.st_ino)
       return "Input file " + std::string(name) + " is " + d.role + "\n";
   return {};
@@ -138,27 +144,27 @@ std::string refusal(int fd, const char* name) {
 // first line into it, and with it the line that names the file. A line of its own ends it as
 // the next file's text would: \c carries the text on, as a continuation does, and an empty
 // line ends a request's arguments.
-void close_last_line() {
-  const LineReader line = output_end().last_line();
+void close_last_line(Output& out) {
+  const LineReader line = output_end(out).last_line();
   if (!line.joins_next_line()) return;
-  if (line.is_request()) return put_byte('\n');
-  put_text("\\c\n", 3);
+  if (line.is_request()) return put_byte(out, '\n');
+  put_text(out, "\\c\n", 3);
 }
 
 // With -g the prologue goes first, once, but only before a file's text: a run whose every file
 // failed writes nothing, and one whose input is its output leaves it as it was. Each file then
 // starts on a line of its own that tells groff its name, so troff's warnings name its lines.
-void start_file(const char* name, bool& prologue_written) {
-  if (letter_form != LetterForm::GlyphName) return;
+void start_file(Run& run, const char* name, bool& prologue_written) {
+  if (!run.writer.names_characters) return;
   if (!prologue_written) {
     const std::string_view text = prologue();
-    put_long_text(text.data(), text.size());
+    put_long_text(run.out, text.data(), text.size());
     prologue_written = true;
   }
-  if (!output_end().ends_line()) put_byte('\n');
-  close_last_line();
+  if (!output_end(run.out).ends_line()) put_byte(run.out, '\n');
+  close_last_line(run.out);
   const std::string line = file_start(name);
-  put_long_text(line.data(), line.size());
+  put_long_text(run.out, line.data(), line.size());
 }
 
 // Standard input, read on a descriptor of its own, which filtering closes.
@@ -177,27 +183,27 @@ int open_input(const char* name) {
   return -1;
 }
 
-bool filter_file(const char* name, bool& prologue_written) {
+bool filter_file(Run& run, const char* name, bool& prologue_written) {
   const int fd = open_input(name);
   if (fd < 0) {
-    complain("Cannot open file " + std::string(name) + "\n");
+    complain(run, "Cannot open file " + std::string(name) + "\n");
     return false;
   }
   if (const std::string why = refusal(fd, name); !why.empty()) {
     close(fd);
-    complain(why);
+    complain(run, why);
     return false;
   }
-  start_file(name, prologue_written);
-  open_input_fd(fd);
+  start_file(run, name, prologue_written);
+  open_input_fd(run.in, fd);
   // Warnings nobody can read are not looked for.
-  const bool warn = warnings_on && standard_error_open;
-  if (warn) start_warnings(name, input_form == InputForm::Utf8, checks_utf8());
-  scan_input();
-  if (warn) finish_warnings();
+  const bool warn = run.options.warnings && streams.error_open;
+  if (warn) start_file_warnings(run, name);
+  scan_input(run);
+  if (warn) finish_file_warnings(run);
   close(fd);
-  if (input_failed()) {
-    complain("Cannot read file " + std::string(name) + "\n");
+  if (run.in.failed) {
+    complain(run, "Cannot read file " + std::string(name) + "\n");
     return false;
   }
   return true;
@@ -240,17 +246,18 @@ int usage_error(const std::string& problem) {
   return 2;
 }
 
-void finish_output() {
-  drain_output();
+void finish_output(Output& out) {
+  drain_output(out);
   // Closing standard output is the last chance to hear of a failed write, or to find it was
   // never open.
   if (close(STDOUT_FILENO) != 0 && errno != EINTR) output_failed();
 }
 
 int print_text(std::string_view text) {
-  start_output(write_stdout);
-  put_long_text(text.data(), text.size());
-  finish_output();
+  const auto out = std::make_unique<Output>();
+  start_output(*out, write_stdout);
+  put_long_text(*out, text.data(), text.size());
+  finish_output(*out);
   return 0;
 }
 
@@ -267,6 +274,8 @@ constexpr FormOption FORM_OPTIONS[] = {
 
 int run_command(int argc, char** argv) {
   ignore_pipe_signal();
+  InputForm input = InputForm::Viqr;
+  LetterForm form = LetterForm::Drawn;
   bool quiet = false;
   char form_option = 0;
   int first = 1;
@@ -297,11 +306,11 @@ int run_command(int argc, char** argv) {
           return usage_error(both);
         }
         form_option = option;
-        letter_form = chosen->form;
+        form = chosen->form;
         continue;
       }
       if (option == 'u') {
-        input_form = InputForm::Utf8;
+        input = InputForm::Utf8;
         continue;
       }
       if (option == 'q') {
@@ -315,15 +324,16 @@ int run_command(int argc, char** argv) {
     say(std::string("Usage: diaset filename\n") + PIPES);
     return 2;
   }
-  warnings_on = !quiet;
-  warning_writer = write_stderr;
   word_list_inputs(std::span(argv + first, static_cast<std::size_t>(argc - first)));
   find_destinations();
-  start_output(write_stdout);
+  // Its blocks are too large for the stack.
+  const auto run = std::make_unique<Run>(Options{input, form, !quiet, write_stderr});
+  start_output(run->out, write_stdout);
   bool all_well = true, prologue_written = false;
-  for (int i = first; i < argc; ++i) all_well = filter_file(argv[i], prologue_written) && all_well;
-  finish_converted_text();
-  finish_output();
+  for (int i = first; i < argc; ++i)
+    all_well = filter_file(*run, argv[i], prologue_written) && all_well;
+  finish_converted_text(*run);
+  finish_output(run->out);
   return all_well ? 0 : 1;
 }
 

@@ -11,17 +11,17 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 namespace diaset {
 
 ReplayTables replay;
-bool short_renderings;
 
 namespace {
 
 // With glyph names, characters outside ASCII are written by name: each byte that may lead one
 // takes a turn, as does an escape before any byte from 0x80.
-bool names_characters() { return letter_form == LetterForm::GlyphName; }
+bool names_characters(Run& run) { return run.writer.names_characters; }
 
 // The key of a pair of bytes that starts a character written by name: past every rendering's,
 // whatever the third byte adds.
@@ -32,18 +32,19 @@ unsigned char representative(std::string_view bytes, std::size_t cls) {
   return cls < bytes.size() ? static_cast<unsigned char>(bytes[cls]) : 'x';
 }
 
-// Renders each class of three bytes by the byte-by-byte path, into the table; false where a
-// rendering does not fit the table's room.
-bool render_classes() {
-  AsideOutput aside;
+// Renders each class of three bytes by the byte-by-byte path, in a run of its own with the same
+// options, into the table; false where a rendering does not fit the table's room.
+bool render_classes(const Options& options) {
+  const auto sample = std::make_unique<Run>(options);
+  AsideOutput aside(sample->out);
   std::size_t used = 0;
   // A rendering's text, size and advance, from three bytes.
-  const auto render = [&aside](const unsigned char(&bytes)[3], Rendering& r) {
-    open_input_bytes(bytes, sizeof bytes);
-    scan_byte(take_byte());
+  const auto render = [&aside, &sample](const unsigned char(&bytes)[3], Rendering& r) {
+    open_input_bytes(sample->in, bytes, sizeof bytes);
+    scan_byte(*sample, take_byte(sample->in));
     std::string text = aside.take();
     r.size = static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), 0xFF));
-    r.advance = static_cast<std::uint8_t>(input.pos - bytes);
+    r.advance = static_cast<std::uint8_t>(sample->in.pos - bytes);
     r.source = 0;
     return text;
   };
@@ -92,11 +93,8 @@ bool render_classes() {
 
 } // namespace
 
-bool prepare_renderings() {
-  const Input saved_input = input;
-  const bool rendered = render_classes();
-  input = saved_input;
-  if (!rendered) return false;
+bool prepare_renderings(Run& run) {
+  if (!render_classes(run.options)) return false;
   // Only bytes with a turn of their own start a pair the walk looks up.
   for (const char first : FIRST_BYTES)
     for (unsigned second = 0; second < 256; ++second) {
@@ -117,10 +115,10 @@ bool prepare_renderings() {
   };
   for (unsigned second = 0; second < 256; ++second) {
     for (unsigned first = LEADS; first < 256; ++first) no_rendering(first, second);
-    if (names_characters() && second >= 0x80) no_rendering('\\', second);
+    if (names_characters(run) && second >= 0x80) no_rendering('\\', second);
   }
   replay.third_keys[0] = THIRD_KEY;
-  if (names_characters()) {
+  if (names_characters(run)) {
     std::uint16_t at;
     std::memcpy(&at, PUNCTUATION, sizeof at);
     replay.pair_keys[at] = CLASS_RENDERINGS;
@@ -128,6 +126,7 @@ bool prepare_renderings() {
       replay.third_keys[1][last] =
           (last & 0xC0) == 0x80 ? static_cast<std::uint16_t>(last & 0x3F) : NAMED_KEY;
   }
+  bool& short_renderings = replay.short_renderings;
   short_renderings = true;
   for (const Rendering& r : replay.renderings)
     short_renderings = short_renderings && r.size <= SHORT_COPY;
@@ -140,8 +139,7 @@ bool prepare_renderings() {
 
 namespace {
 
-// The input is walked in windows: a bitmap of the window's own-turn bytes, then the walk.
-constexpr std::size_t WINDOW = 4096;
+constexpr std::size_t WINDOW = REPLAY_WINDOW;
 
 // A byte's turn changes something only where the byte after it belongs to it: a vowel before
 // a mark, a d before another d. Any other vowel or d is written as it stands, so it is copied
@@ -180,10 +178,9 @@ bool own_turn(const unsigned char* at, unsigned alone) {
   return ((bits & next >> 3 & VowelBit) | (bits & next & DBit) | (bits & alone)) != 0;
 }
 
-// The window's maps of its own turns, and of the names of requests that may name a file, a chunk
-// of bytes to each entry. The byte after the window is read for its last byte.
-std::uint64_t own_turns[WINDOW / CHUNK];
-std::uint64_t naming_requests[WINDOW / CHUNK];
+// The window's maps, held with the tables. The byte after the window is read for its last byte.
+auto& own_turns = replay.own_turns;
+auto& naming_requests = replay.naming_requests;
 
 // Maps a window; returns whether any request in it may name a file, and says whether any of its
 // bytes, or the one after it, is from 0x80.
@@ -284,19 +281,20 @@ struct Walked {
 // walk's own loop keeps it in registers: a reference to it, taken by a call, would keep it in
 // memory at every turn.
 template <std::size_t COPY>
-[[gnu::noinline]] Walked take_named_turn(const unsigned char* turn, Walked at) {
+[[gnu::noinline]] Walked take_named_turn(Run& run, const unsigned char* turn, Walked at) {
   if (name_character(turn, at.plain, at.out)) return at;
-  take_byte_by_byte(turn, at.plain, at.out, scan_byte);
-  return {input.pos, output.pos};
+  take_byte_by_byte(run, turn, at.plain, at.out, scan_byte);
+  return {run.in.pos, run.out.pos};
 }
 
 // A turn: its rendering; with glyph names, NAMED, a character's name where its pair of bytes
 // has no rendering's key.
 template <std::size_t COPY, bool NAMED>
-inline void take_turn(const unsigned char* turn, const unsigned char*& plain, char*& out) {
+inline void take_turn(Run& run, const unsigned char* turn, const unsigned char*& plain,
+                      char*& out) {
   const std::size_t key = rendering_key<NAMED>(turn);
   if (NAMED && key >= RENDERING_COUNT) [[unlikely]] {
-    const Walked at = take_named_turn<COPY>(turn, {plain, out});
+    const Walked at = take_named_turn<COPY>(run, turn, {plain, out});
     plain = at.plain;
     out = at.out;
     return;
@@ -307,17 +305,17 @@ inline void take_turn(const unsigned char* turn, const unsigned char*& plain, ch
 // A chunk with the name of a request that may name a file: its turns and its names in order, up
 // to a line that names one, or may; false there.
 template <std::size_t COPY, bool NAMED>
-[[gnu::noinline]] bool walk_naming_chunk(const unsigned char* base, std::uint64_t turns,
+[[gnu::noinline]] bool walk_naming_chunk(Run& run, const unsigned char* base, std::uint64_t turns,
                                          std::uint64_t requests, const unsigned char*& plain,
                                          char*& out) {
   for (std::uint64_t map = turns | requests; map != 0; map &= map - 1) {
     const unsigned at = static_cast<unsigned>(std::countr_zero(map));
     if ((requests >> at & 1) != 0) {
-      if (!goes_past_request(base + at, input.start, input.end, plain, out)) return false;
+      if (!goes_past_request(base + at, run.in.start, run.in.end, plain, out)) return false;
       continue;
     }
     if (base + at < plain) continue;
-    take_turn<COPY, NAMED>(base + at, plain, out);
+    take_turn<COPY, NAMED>(run, base + at, plain, out);
   }
   return true;
 }
@@ -328,18 +326,19 @@ template <std::size_t COPY, bool NAMED>
 // outside ASCII are written by name. NAMING: a line in the window may name a file, which few
 // windows have; the walk stops at the start of one that does, or may, and returns false there.
 template <std::size_t COPY, bool NAMED, bool NAMING>
-bool walk_window(const unsigned char* window, std::size_t size, const unsigned char*& walked,
-                 char*& written) {
+bool walk_window(Run& run, const unsigned char* window, std::size_t size,
+                 const unsigned char*& walked, char*& written) {
   const unsigned char* plain = walked;
   char* out = written;
   for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) {
     const unsigned char* const base = window + chunk * CHUNK;
     // Room once a chunk, for the plain bytes up to its end and a longest turn at each byte.
     if ((own_turns[chunk] | (NAMING ? naming_requests[chunk] : 0)) != 0 && plain < base + CHUNK)
-      out = make_room(out, static_cast<std::size_t>(base + CHUNK - plain) + PLAIN_COPY +
-                               (CHUNK + 1) * MAX_RENDERING_SIZE);
+      out = make_room(run.out, out,
+                      static_cast<std::size_t>(base + CHUNK - plain) + PLAIN_COPY +
+                          (CHUNK + 1) * MAX_RENDERING_SIZE);
     if (NAMING && naming_requests[chunk] != 0) {
-      if (walk_naming_chunk<COPY, NAMED>(base, own_turns[chunk], naming_requests[chunk], plain,
+      if (walk_naming_chunk<COPY, NAMED>(run, base, own_turns[chunk], naming_requests[chunk], plain,
                                          out))
         continue;
       walked = plain;
@@ -350,13 +349,13 @@ bool walk_window(const unsigned char* window, std::size_t size, const unsigned c
       const unsigned char* const turn = base + static_cast<unsigned>(std::countr_zero(map));
       // The turn before consumed it: an escaped byte, or the second of a doubled d.
       if (turn < plain) continue;
-      take_turn<COPY, NAMED>(turn, plain, out);
+      take_turn<COPY, NAMED>(run, turn, plain, out);
     }
   }
   const unsigned char* const window_end = window + size;
   if (plain < window_end) {
-    const auto run = static_cast<std::size_t>(window_end - plain);
-    out = copy_plain(make_room(out, run + PLAIN_COPY), plain, run);
+    const auto rest = static_cast<std::size_t>(window_end - plain);
+    out = copy_plain(make_room(run.out, out, rest + PLAIN_COPY), plain, rest);
     plain = window_end;
   }
   walked = plain;
@@ -366,30 +365,31 @@ bool walk_window(const unsigned char* window, std::size_t size, const unsigned c
 
 // A window's walk with the renderings' copy this run's renderings allow.
 template <bool NAMED, bool NAMING>
-bool walk(const unsigned char* window, std::size_t size, const unsigned char*& walked,
+bool walk(Run& run, const unsigned char* window, std::size_t size, const unsigned char*& walked,
           char*& written) {
-  return short_renderings
-             ? walk_window<SHORT_COPY, NAMED, NAMING>(window, size, walked, written)
-             : walk_window<RENDERING_COPY, NAMED, NAMING>(window, size, walked, written);
+  return replay.short_renderings
+             ? walk_window<SHORT_COPY, NAMED, NAMING>(run, window, size, walked, written)
+             : walk_window<RENDERING_COPY, NAMED, NAMING>(run, window, size, walked, written);
 }
 
 } // namespace
 
-[[gnu::noinline]] void take_byte_by_byte(const unsigned char* start, const unsigned char* plain,
-                                         char* out, void (*scan)(int byte)) {
-  output.pos = copy_plain(out, plain, static_cast<std::size_t>(start - plain));
-  input.pos = start + 1;
-  scan(*start);
+[[gnu::noinline]] void take_byte_by_byte(Run& run, const unsigned char* start,
+                                         const unsigned char* plain, char* out,
+                                         void (*scan)(Run& run, int byte)) {
+  run.out.pos = copy_plain(out, plain, static_cast<std::size_t>(start - plain));
+  run.in.pos = start + 1;
+  scan(run, *start);
 }
 
-void replay_turns() {
+void replay_turns(Run& run) {
   // A turn reads the two bytes after its own and may copy a whole copy's worth of input from the
   // byte after it; a plain run's first copy reads PLAIN_COPY bytes.
-  if (input.end - input.pos <= static_cast<std::ptrdiff_t>(RENDERING_COPY)) return;
-  const unsigned char* const last = input.end - RENDERING_COPY - 1;
-  const unsigned char* plain = input.pos;
-  char* out = output.pos;
-  const bool named = names_characters();
+  if (run.in.end - run.in.pos <= static_cast<std::ptrdiff_t>(RENDERING_COPY)) return;
+  const unsigned char* const last = run.in.end - RENDERING_COPY - 1;
+  const unsigned char* plain = run.in.pos;
+  char* out = run.out.pos;
+  const bool named = names_characters(run);
   for (bool going = true; going && plain <= last;) {
     const unsigned char* const window = plain;
     const auto size = std::min(WINDOW, static_cast<std::size_t>(last - window) + 1);
@@ -398,14 +398,14 @@ void replay_turns() {
     // A window with no byte from 0x80 has no character to name: it is walked as without names,
     // which looks no turn's key up as a character's.
     if (named && high)
-      going = naming ? walk<true, true>(window, size, plain, out)
-                     : walk<true, false>(window, size, plain, out);
+      going = naming ? walk<true, true>(run, window, size, plain, out)
+                     : walk<true, false>(run, window, size, plain, out);
     else
-      going = naming ? walk<false, true>(window, size, plain, out)
-                     : walk<false, false>(window, size, plain, out);
+      going = naming ? walk<false, true>(run, window, size, plain, out)
+                     : walk<false, false>(run, window, size, plain, out);
   }
-  input.pos = plain;
-  output.pos = out;
+  run.in.pos = plain;
+  run.out.pos = out;
 }
 
 } // namespace diaset

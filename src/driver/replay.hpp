@@ -8,6 +8,7 @@
 // the rest.
 #pragma once
 
+#include "kernel/kernel.hpp"
 #include "render/vowel.hpp"
 #include "stream/output.hpp"
 #include "troff/troff_line.hpp"
@@ -103,12 +104,15 @@ inline bool goes_past_request(const unsigned char* name, const unsigned char* bl
 
 // Room in the output for `size` bytes from `out`, a walk's place in it, which the output is
 // drained to where there is less; returns the place to write at.
-inline char* make_room(char* out, std::size_t size) {
+inline char* make_room(Output& output, char* out, std::size_t size) {
   if (output.end - out >= static_cast<std::ptrdiff_t>(size)) return out;
   output.pos = out;
-  drain_output();
+  drain_output(output);
   return output.pos;
 }
+
+// The input is walked in windows: a bitmap of the window's own-turn bytes, then the walk.
+inline constexpr std::size_t REPLAY_WINDOW = 4096;
 
 // The walk's tables, kept together so that one register reaches them all.
 struct ReplayTables {
@@ -122,24 +126,28 @@ struct ReplayTables {
   ClassKeys third_keys[2];
   // Room for every distinct text, with the longest copy's worth to spare after the last.
   char texts[64 * 1024 + MAX_RENDERING_SIZE];
+  // Whether every rendering fits SHORT_COPY.
+  bool short_renderings;
+  // The walk's maps of a window (REPLAY_WINDOW bytes) of its own turns, and of the names of
+  // requests that may name a file, a chunk of bytes to each entry.
+  std::uint64_t own_turns[REPLAY_WINDOW / CHUNK];
+  std::uint64_t naming_requests[REPLAY_WINDOW / CHUNK];
 };
 extern ReplayTables replay;
-// Whether every rendering fits SHORT_COPY.
-extern bool short_renderings;
 
 // Fills the table of renderings by running the byte-by-byte path on one representative of each
 // class; false, and the table not to be used, where they do not fit it.
-bool prepare_renderings();
+bool prepare_renderings(Run& run);
 
 // Replays turns for as long as a turn's three bytes and a whole copy's worth of input are at
 // hand, draining the output as it fills; the byte-by-byte path does the rest of a block.
-void replay_turns();
+void replay_turns(Run& run);
 
 // A turn of a walk that the byte-by-byte path takes: the plain bytes before it are copied, from
 // the walk's places in the input and the output, and `scan` reads the turn from its first byte,
 // leaving the input's and the output's places where it ends. They are passed by value, so that
 // the walk keeps its own in registers.
-void take_byte_by_byte(const unsigned char* start, const unsigned char* plain, char* out,
-                       void (*scan)(int byte));
+void take_byte_by_byte(Run& run, const unsigned char* start, const unsigned char* plain, char* out,
+                       void (*scan)(Run& run, int byte));
 
 } // namespace diaset

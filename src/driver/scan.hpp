@@ -2,6 +2,7 @@
 #pragma once
 
 #include "render/place.hpp"
+#include "render/run.hpp"
 
 #include <cstdint>
 #include <string>
@@ -9,43 +10,35 @@
 
 namespace diaset {
 
-// The bar through a doubled d, placed by the case of the first d: "d", then "D".
-inline constexpr Placement BARS[2] = {{'-', 0.3, 0.35}, {'-', 0.7, 0.15}};
-inline constexpr MarkTexts BAR_MARKS[2] = {mark_texts(BARS[0]), mark_texts(BARS[1])};
-
-// How the input is read: VIQR, or UTF-8 in which only Vietnamese letters are changed.
-enum class InputForm : unsigned char { Viqr, Utf8 };
-
-// The form for this run; the driver sets it before filtering starts.
-extern InputForm input_form;
-
 // Whether the filter checks that the input is UTF-8, and warns of bytes that are not: with -u -g,
 // which writes ASCII, and so writes them as the replacement character.
-bool checks_utf8();
+bool checks_utf8(Run& run);
 
 // Drops a byte-order mark that starts the file, with glyph names, whose output groff reads
 // without -k: groff would set it as text, and the first line after it, a request, as text too.
 // Where it is out of place, in VIQR, with a warning.
-void drop_byte_order_mark(bool warn);
-
-// Writes the crossed d, "d" or "D", in the letter form in force.
-void write_crossed_d(int d);
+void drop_byte_order_mark(Run& run, bool warn);
 
 // One turn of the scan loop, byte by byte: the byte taken, and what follows it that belongs to
 // it.
-void scan_byte(int byte);
+void scan_byte(Run& run, int byte);
 
 // Takes turns to the input's end, each on the byte-by-byte path from its first byte, or where one
 // is given and the line at hand is not one that may name a file, on the fast path as far as it
 // goes (to near its block's end, or to such a line, at its start or in its first bytes). A line
 // that names a file passes as it stands.
-void scan_turns(void (*turn)(int byte), void (*fast)());
+void scan_turns(Run& run, void (*turn)(Run& run, int byte), void (*fast)(Run& run));
 
-// Filters the open input to its end, in the input form in force.
-void scan_input();
+// Filters the open input to its end, in the run's forms.
+void scan_input(Run& run);
+
+// Starts the warnings of the named file, giving at once those given before any of its text.
+void start_file_warnings(Run& run, const char* name);
+// Gives the file's warnings, after the output written so far.
+void finish_file_warnings(Run& run);
 
 // Filters bytes held in memory, read in blocks of the given size, and returns the troff text;
-// warnings, if on, name the input "-".
-std::string render_bytes(std::string_view bytes, std::size_t block = SIZE_MAX);
+// warnings, if on, name the input "-". The run's output is started afresh.
+std::string render_bytes(Run& run, std::string_view bytes, std::size_t block = SIZE_MAX);
 
 } // namespace diaset

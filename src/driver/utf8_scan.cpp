@@ -34,7 +34,7 @@ namespace {
 // for it, as groff's preconv writes it, so that groff needs no -k; but for bytes of VIQR input
 // that are not UTF-8 (below). Asked of the form at each use, as conversion takes the byte-by-byte
 // path without the scan loop.
-bool writes_ascii() { return letter_form == LetterForm::GlyphName; }
+bool writes_ascii(Run& run) { return run.writer.names_characters; }
 
 // What stands for bytes that are not UTF-8: a character that is none, for the code.
 constexpr char32_t NOT_UTF8 = 0xFFFFFFFF;
@@ -51,9 +51,9 @@ struct OwnName {
 constexpr OwnName OWN_NAMES[] = {{0x00A0, "\\~"}, {0x00AD, "\\%"}};
 
 // Writes groff's name for a character outside ASCII.
-void put_name(char32_t code) {
+void put_name(Run& run, char32_t code) {
   char name[CHARACTER_NAME_MOST];
-  put_text(name, character_name(code, name));
+  put_text(run.out, name, character_name(code, name));
 }
 
 // What is written for each letter, made once for the letter form in force by the same code that
@@ -63,23 +63,51 @@ struct LetterText {
   char bytes[159];
 };
 
-LetterText letter_texts[LETTER_COUNT];
-// Whether every letter's text fits its record; where one does not, each letter is written
-// afresh, and the fast path is not taken.
-bool letter_texts_fit = false;
+// What each key of the fast path reads as, as the byte-by-byte path writes it: its letter's text
+// where it is short, or else the letter; for a key that is no letter, its character by name where
+// the output is ASCII, or else its lead as it stands, for the rest to be copied.
+struct KeyedLetter {
+  char text[8];
+  std::uint8_t size;
+  std::uint8_t advance;
+  std::int16_t letter; // -1 for none
+};
 
-void write_letter_afresh(const Letter& l) {
+// The fast path maps, a window at a time, where letters may start (below).
+constexpr std::size_t WINDOW = 4096;
+
+// The tables made for the letter form in force, and the window's map, in one object.
+struct Utf8Tables {
+  // The map first: so placed, the walk takes fewer instructions (as measured with GCC 12).
+  LetterChunk letter_chunks[WINDOW / CHUNK];
+  LetterText letter_texts[LETTER_COUNT];
+  KeyedLetter keyed_letters[384];
+  // Whether every letter's text fits its record; where one does not, each letter is written
+  // afresh, and the fast path is not taken.
+  bool letter_texts_fit;
+  // Whether every key's text is short enough for its record.
+  bool short_letters;
+};
+// Made again only where the letter form changes; the names below reach its parts.
+Utf8Tables tables;
+auto& letter_texts = tables.letter_texts;
+auto& keyed_letters = tables.keyed_letters;
+auto& letter_chunks = tables.letter_chunks;
+bool& letter_texts_fit = tables.letter_texts_fit;
+bool& short_letters = tables.short_letters;
+
+void write_letter_afresh(Run& run, const Letter& l) {
   if (l.modifier == '-')
-    write_crossed_d(l.base);
+    write_crossed_d(run, l.base);
   else
-    write_letter(l.base, l.modifier, l.tone);
+    write_letter(run, l.base, l.modifier, l.tone);
 }
 
-void prepare_letter_texts() {
-  AsideOutput aside;
+void prepare_letter_texts(Run& run) {
+  AsideOutput aside(run.out);
   letter_texts_fit = true;
   for (std::size_t i = 0; i < LETTER_COUNT; ++i) {
-    write_letter_afresh(LETTERS[i]);
+    write_letter_afresh(run, LETTERS[i]);
     const std::string text = aside.take();
     LetterText& record = letter_texts[i];
     letter_texts_fit = letter_texts_fit && text.size() <= sizeof record.bytes;
@@ -88,13 +116,13 @@ void prepare_letter_texts() {
   }
 }
 
-void put_letter(int letter) {
+void put_letter(Run& run, int letter) {
   // A conversion form writes each letter as it comes: in VIQR, what it writes depends on the
   // text before.
-  if (converts(letter_form)) return put_whole_letter(letter);
+  if (run.writer.converts) return put_whole_letter(run, letter);
   const auto i = static_cast<std::size_t>(letter);
-  if (!letter_texts_fit) return write_letter_afresh(LETTERS[i]);
-  put_text(letter_texts[i].bytes, letter_texts[i].size);
+  if (!letter_texts_fit) return write_letter_afresh(run, LETTERS[i]);
+  put_text(run.out, letter_texts[i].bytes, letter_texts[i].size);
 }
 
 // The bytes read for one letter, to be written back if they make no letter: a base of at most
@@ -107,19 +135,20 @@ struct LetterBytes {
 void keep(LetterBytes& r, int byte) { r.bytes[r.size++] = static_cast<unsigned char>(byte); }
 
 // Writes characters read whole, that make no letter: as they came, or in ASCII, by name.
-void put_as_read(const LetterBytes& r) {
-  if (letter_form == LetterForm::Viqr) {
-    for (int i = 0; i < r.size; ++i) put_viqr_byte(r.bytes[i]);
+void put_as_read(Run& run, const LetterBytes& r) {
+  if (run.writer.escapes_plain) {
+    for (int i = 0; i < r.size; ++i) put_viqr_byte(run, r.bytes[i]);
     return;
   }
-  if (!writes_ascii())
-    return put_text(reinterpret_cast<const char*>(r.bytes), static_cast<std::size_t>(r.size));
+  if (!writes_ascii(run))
+    return put_text(run.out, reinterpret_cast<const char*>(r.bytes),
+                    static_cast<std::size_t>(r.size));
   for (int at = 0; at < r.size;) {
     const int length = r.bytes[at] < 0x80 ? 1 : LEAD_RULES[r.bytes[at]].length;
     if (length == 1)
-      put_byte(r.bytes[at]);
+      put_byte(run.out, r.bytes[at]);
     else
-      put_name(code_of(r.bytes + at, length));
+      put_name(run, code_of(r.bytes + at, length));
     at += length;
   }
 }
@@ -127,12 +156,12 @@ void put_as_read(const LetterBytes& r) {
 // Reads the rest of the character whose lead is read, and returns its code; or where the bytes
 // are not UTF-8, NOT_UTF8, having read the longest start of a character there is, at least the
 // lead, and no byte after it.
-char32_t read_character(LetterBytes& r) {
+char32_t read_character(Run& run, LetterBytes& r) {
   const LeadRule rule = LEAD_RULES[r.bytes[0]];
   for (int i = 1; i < rule.length; ++i) {
-    const int next = peek_byte();
+    const int next = peek_byte(run.in);
     if (!may_follow(rule, i, next)) return NOT_UTF8;
-    keep(r, take_byte());
+    keep(r, take_byte(run.in));
   }
   return rule.length == 0 ? NOT_UTF8 : code_of(r.bytes, r.size);
 }
@@ -141,13 +170,14 @@ char32_t read_character(LetterBytes& r) {
 // replacement character, with a warning. In VIQR, which is ASCII, such bytes are most likely of a
 // single-byte encoding such as Latin-1, which groff reads its input as: they are left as they
 // came, and groff prints them so.
-void put_other(const LetterBytes& r, char32_t code) {
-  if (!writes_ascii()) return put_as_read(r);
-  if (code != NOT_UTF8) return put_name(code);
-  if (input_form == InputForm::Viqr)
-    return put_text(reinterpret_cast<const char*>(r.bytes), static_cast<std::size_t>(r.size));
-  put_name(REPLACEMENT_CHARACTER);
-  warn_not_utf8(r.bytes, static_cast<std::size_t>(r.size));
+void put_other(Run& run, const LetterBytes& r, char32_t code) {
+  if (!writes_ascii(run)) return put_as_read(run, r);
+  if (code != NOT_UTF8) return put_name(run, code);
+  if (!run.writer.reads_utf8)
+    return put_text(run.out, reinterpret_cast<const char*>(r.bytes),
+                    static_cast<std::size_t>(r.size));
+  put_name(run, REPLACEMENT_CHARACTER);
+  warn_not_utf8(run.in, r.bytes, static_cast<std::size_t>(r.size));
 }
 
 } // namespace
@@ -172,53 +202,53 @@ std::size_t character_name(char32_t code, char* to) {
   return size;
 }
 
-void write_other_character(int lead) {
+void write_other_character(Run& run, int lead) {
   LetterBytes r{{}, 0};
   keep(r, lead);
-  put_other(r, read_character(r));
+  put_other(run, r, read_character(run, r));
 }
 
 namespace {
 
 // Reads the run of combining marks after a base whose vowel carries a modifier and a tone
 // already (each 0 for none), and writes the letter they make, or all of it as it came.
-void letter_with_marks(LetterBytes& r, int vowel, int modifier, int tone) {
+void letter_with_marks(Run& run, LetterBytes& r, int vowel, int modifier, int tone) {
   for (;;) {
-    const int lead = peek_byte();
+    const int lead = peek_byte(run.in);
     if (lead != MARK_LEAD && lead != MARK_LEAD_LAST) break;
-    take_byte();
-    const char mark = combining_mark(lead, peek_byte());
+    take_byte(run.in);
+    const char mark = combining_mark(lead, peek_byte(run.in));
     if (mark == 0) {
       // A character that is not one of the marks ends the run; it goes after the letter.
       if (modifier == 0 && tone == 0)
-        put_as_read(r);
+        put_as_read(run, r);
       else
-        write_letter(vowel, modifier, tone);
-      return write_other_character(lead);
+        write_letter(run, vowel, modifier, tone);
+      return write_other_character(run, lead);
     }
     keep(r, lead);
-    keep(r, take_byte());
+    keep(r, take_byte(run.in));
     const bool is_tone = member(TONE_INDEX, mark) >= 0;
     if (is_tone ? tone != 0 : modifier != 0 || letter_of(vowel, mark, 0) < 0) {
       // No letter: what was read goes out as it came, and the rest of the run after it is
       // copied by the scan loop.
-      return put_as_read(r);
+      return put_as_read(run, r);
     }
     (is_tone ? tone : modifier) = mark;
   }
-  if (modifier == 0 && tone == 0) return put_as_read(r);
-  put_letter(letter_of(vowel, modifier, tone));
+  if (modifier == 0 && tone == 0) return put_as_read(run, r);
+  put_letter(run, letter_of(vowel, modifier, tone));
 }
 
 // A character from its lead: a letter, or another character.
-void letter_or_other(LetterBytes& r) {
-  const char32_t code = read_character(r);
+void letter_or_other(Run& run, LetterBytes& r) {
+  const char32_t code = read_character(run, r);
   const int letter = letter_of_code(code);
-  if (letter < 0) return put_other(r, code);
+  if (letter < 0) return put_other(run, r, code);
   const Letter& l = LETTERS[static_cast<std::size_t>(letter)];
   // The crossed d is a letter by itself; a mark after it is not its own.
-  if (l.modifier == '-') return put_letter(letter);
-  letter_with_marks(r, l.base, l.modifier, l.tone);
+  if (l.modifier == '-') return put_letter(run, letter);
+  letter_with_marks(run, r, l.base, l.modifier, l.tone);
 }
 
 // The bytes that may begin a letter: an ASCII vowel, and the leads of the precomposed letters,
@@ -239,17 +269,19 @@ constexpr std::array<Start, 256> START = starts(false);
 constexpr std::array<Start, 256> ASCII_START = starts(true);
 
 // The starts of turns for the output in force.
-const std::array<Start, 256>& turn_start() { return writes_ascii() ? ASCII_START : START; }
+const std::array<Start, 256>& turn_start(Run& run) {
+  return writes_ascii(run) ? ASCII_START : START;
+}
 
 } // namespace
 
-void scan_utf8_byte(int byte) {
+void scan_utf8_byte(Run& run, int byte) {
   LetterBytes r{{}, 0};
   keep(r, byte);
-  switch (turn_start()[static_cast<unsigned char>(byte)]) {
-  case Vowel: return letter_with_marks(r, byte, 0, 0);
-  case Lead: return letter_or_other(r);
-  case Other: return put_plain_byte(byte);
+  switch (turn_start(run)[static_cast<unsigned char>(byte)]) {
+  case Vowel: return letter_with_marks(run, r, byte, 0, 0);
+  case Lead: return letter_or_other(run, r);
+  case Other: return put_plain_byte(run, byte);
   }
 }
 
@@ -259,9 +291,7 @@ namespace {
 // everything between is copied in runs, a precomposed letter with no mark after it is read here
 // by its key, and a letter with combining marks takes its turn on the byte-by-byte path, which
 // reads on as it needs.
-constexpr std::size_t WINDOW = 4096;
 constexpr std::size_t AHEAD = 16; // bytes past a window's last that its map looks at
-LetterChunk letter_chunks[WINDOW / CHUNK];
 
 bool is_continuation(int byte) { return (byte & 0xC0) == 0x80; }
 bool is_mark_lead(int byte) { return (byte | 1) == MARK_LEAD_LAST; }
@@ -303,29 +333,16 @@ bool map_window(const unsigned char* from, std::size_t size) {
   return any != 0;
 }
 
-// What each key reads as, as the byte-by-byte path writes it: its letter's text where it is
-// short, or else the letter; for a key that is no letter, its character by name where the output
-// is ASCII, or else its lead as it stands, for the rest to be copied.
-struct KeyedLetter {
-  char text[8];
-  std::uint8_t size;
-  std::uint8_t advance;
-  std::int16_t letter; // -1 for none
-};
-KeyedLetter keyed_letters[384];
-// Whether every key's text is short enough for its record.
-bool short_letters;
-
-void prepare_keyed_letters() {
+void prepare_keyed_letters(Run& run) {
   short_letters = true;
-  AsideOutput aside;
+  AsideOutput aside(run.out);
   for (std::size_t key = 0; key < 384; ++key) {
     const auto code = static_cast<char32_t>(key < 256 ? 0xC0 + key : 0x1E80 + key - 256);
     const int letter = letter_of_code(code);
     KeyedLetter& k = keyed_letters[key];
     std::string bytes;
     put_utf8(bytes, code);
-    if (letter < 0 && !writes_ascii()) {
+    if (letter < 0 && !writes_ascii(run)) {
       k = {{bytes[0]}, 1, 1, -1};
       continue;
     }
@@ -336,7 +353,7 @@ void prepare_keyed_letters() {
     } else {
       LetterBytes r{{}, 0};
       for (const char byte : bytes) keep(r, static_cast<unsigned char>(byte));
-      put_other(r, code);
+      put_other(run, r, code);
       text = aside.take();
     }
     short_letters = short_letters && text.size() <= sizeof k.text;
@@ -353,8 +370,8 @@ void prepare_keyed_letters() {
 // a line in the window may name a file, which few windows have; the walk stops at the start of
 // one that does, or may, and returns false there.
 template <bool SHORT, bool NAMING>
-bool walk_window(const unsigned char* window, std::size_t size, const unsigned char*& walked,
-                 char*& written) {
+bool walk_window(Run& run, const unsigned char* window, std::size_t size,
+                 const unsigned char*& walked, char*& written) {
   const unsigned char* plain = walked;
   char* out = written;
   for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) {
@@ -364,15 +381,17 @@ bool walk_window(const unsigned char* window, std::size_t size, const unsigned c
     const unsigned char* const base = window + chunk * CHUNK;
     // Room for the plain bytes up to the chunk's end and a longest letter at each start.
     if ((m.keyed | m.marked | m.high | requests) != 0 && plain < base + CHUNK)
-      out = make_room(out, static_cast<std::size_t>(base + CHUNK - plain) + PLAIN_COPY +
-                               CHUNK * sizeof(LetterText));
+      out = make_room(run.out, out,
+                      static_cast<std::size_t>(base + CHUNK - plain) + PLAIN_COPY +
+                          CHUNK * sizeof(LetterText));
     // The bytes a character before the chunk took.
     const std::uint64_t taken =
         plain > base ? (std::uint64_t{1} << (plain - base)) - 1 : std::uint64_t{0};
     // Where the output is ASCII, every other byte from 0x80 takes the byte-by-byte path too,
     // but for the keyed characters' own.
     const std::uint64_t keyed_bytes = m.keyed | m.keyed << 1 | (m.keyed & m.threes) << 2;
-    const std::uint64_t others = (m.marked | (writes_ascii() ? m.high & ~keyed_bytes : 0)) & ~taken;
+    const std::uint64_t others =
+        (m.marked | (writes_ascii(run) ? m.high & ~keyed_bytes : 0)) & ~taken;
     const auto write_keyed = [&](unsigned at) {
       const KeyedLetter& k = keyed_letters[m.keys[at] | (threes >> at & 1) << 8];
       out = copy_plain(out, plain, static_cast<std::size_t>(base + at - plain));
@@ -396,7 +415,7 @@ bool walk_window(const unsigned char* window, std::size_t size, const unsigned c
     for (std::uint64_t map = m.keyed | others | requests; map != 0; map &= map - 1) {
       const auto at = static_cast<unsigned>(std::countr_zero(map));
       if ((requests >> at & 1) != 0) {
-        if (goes_past_request(base + at, input.start, input.end, plain, out)) continue;
+        if (goes_past_request(base + at, run.in.start, run.in.end, plain, out)) continue;
         walked = plain;
         written = out;
         return false;
@@ -408,9 +427,9 @@ bool walk_window(const unsigned char* window, std::size_t size, const unsigned c
         continue;
       }
       // A letter with combining marks, or another character.
-      take_byte_by_byte(base + at, plain, out, scan_utf8_byte);
-      out = output.pos;
-      plain = input.pos;
+      take_byte_by_byte(run, base + at, plain, out, scan_utf8_byte);
+      out = run.out.pos;
+      plain = run.in.pos;
     }
   }
   walked = plain;
@@ -422,46 +441,47 @@ bool walk_window(const unsigned char* window, std::size_t size, const unsigned c
 // bytes are left. A turn reads at most ten bytes: a base of three, two marks, and a third mark
 // that spoils the letter, or a character of two that is no mark; or another character, of up to
 // four bytes; so a turn mapped here never reads past the block.
-void walk_letters() {
-  const unsigned char* const block_end = input.end;
-  char* out = output.pos;
+void walk_letters(Run& run) {
+  const unsigned char* const block_end = run.in.end;
+  char* out = run.out.pos;
   for (bool going = true;
-       going && block_end - input.pos > static_cast<std::ptrdiff_t>(AHEAD + PLAIN_COPY);) {
-    const unsigned char* const window = input.pos;
+       going && block_end - run.in.pos > static_cast<std::ptrdiff_t>(AHEAD + PLAIN_COPY);) {
+    const unsigned char* const window = run.in.pos;
     const auto size =
         std::min(WINDOW, static_cast<std::size_t>(block_end - window) - AHEAD - PLAIN_COPY);
     const unsigned char* plain = window;
     const bool naming = map_window(window, size);
     if (short_letters)
-      going = naming ? walk_window<true, true>(window, size, plain, out)
-                     : walk_window<true, false>(window, size, plain, out);
+      going = naming ? walk_window<true, true>(run, window, size, plain, out)
+                     : walk_window<true, false>(run, window, size, plain, out);
     else
-      going = naming ? walk_window<false, true>(window, size, plain, out)
-                     : walk_window<false, false>(window, size, plain, out);
+      going = naming ? walk_window<false, true>(run, window, size, plain, out)
+                     : walk_window<false, false>(run, window, size, plain, out);
     const unsigned char* const window_end = window + size;
     if (going && plain < window_end) {
-      const auto run = static_cast<std::size_t>(window_end - plain);
-      out = copy_plain(make_room(out, run + PLAIN_COPY), plain, run);
+      const auto rest = static_cast<std::size_t>(window_end - plain);
+      out = copy_plain(make_room(run.out, out, rest + PLAIN_COPY), plain, rest);
       plain = window_end;
     }
-    input.pos = plain;
+    run.in.pos = plain;
   }
-  output.pos = out;
+  run.out.pos = out;
 }
 
 } // namespace
 
-void scan_utf8_input() {
-  // The letters' texts are made for the letter form in force.
-  static std::optional<LetterForm> prepared_for;
-  if (prepared_for != letter_form) {
-    prepare_letter_texts();
-    prepare_keyed_letters();
+void scan_utf8_input(Run& run) {
+  // The letters' texts are made for the run's letter form, whose writer writes its letters whole
+  // so, again where the one before had another.
+  static void (*prepared_for)(Run&, int) = nullptr;
+  if (prepared_for != run.writer.whole_letter) {
+    prepare_letter_texts(run);
+    prepare_keyed_letters(run);
   }
-  prepared_for = letter_form;
+  prepared_for = run.writer.whole_letter;
   // A byte-order mark says only that the text is UTF-8: dropped, as preconv drops it.
-  drop_byte_order_mark(false);
-  scan_turns(scan_utf8_byte, letter_texts_fit ? walk_letters : nullptr);
+  drop_byte_order_mark(run, false);
+  scan_turns(run, scan_utf8_byte, letter_texts_fit ? walk_letters : nullptr);
 }
 
 } // namespace diaset

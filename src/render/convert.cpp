@@ -43,70 +43,64 @@ const ConvertedLetters& converted_letters() {
   return letters;
 }
 
-void put_short_text(const ShortText& text) { put_text(text.bytes, text.size); }
+void put_short_text(Run& run, const ShortText& text) { put_text(run.out, text.bytes, text.size); }
 
 constexpr ByteIndex VOWEL_INDEX = index_of(VOWELS);
 
 bool is_d(int byte) { return byte == 'd' || byte == 'D'; }
 
-// The turn the VIQR written so far leaves open, which a reader would go on with if the next byte
-// let it: a vowel, bare or with a modifier and no tone yet; or a d, held back.
-struct OpenTurn {
-  int vowel;
-  int modifier;
-  int d;
-};
-
-OpenTurn open_turn;
-
 // Whether a reader would take the byte into the open vowel's letter, as the vowel path does.
-bool vowel_takes(int byte) {
-  if (open_turn.vowel == 0 || member(MARK_INDEX, byte) < 0) return false;
+bool vowel_takes(Run& run, int byte) {
+  if (run.open_turn.vowel == 0 || member(MARK_INDEX, byte) < 0) return false;
   if (member(TONE_INDEX, byte) >= 0) return true;
-  return open_turn.modifier == 0 && modification(open_turn.vowel, byte) != nullptr;
+  return run.open_turn.modifier == 0 && modification(run.open_turn.vowel, byte) != nullptr;
 }
 
 // Writes the held d, with a backslash where a crossed d follows, which would take it.
-void release_d(bool before_crossed_d) {
-  if (open_turn.d == 0) return;
-  if (before_crossed_d) put_byte('\\');
-  put_byte(open_turn.d);
+void release_d(Run& run, bool before_crossed_d) {
+  if (run.open_turn.d == 0) return;
+  if (before_crossed_d) put_byte(run.out, '\\');
+  put_byte(run.out, run.open_turn.d);
 }
 
 } // namespace
 
-void start_converted_text() { open_turn = {}; }
+void start_converted_text(Run& run) { run.open_turn = {}; }
 
-void put_viqr_byte(int byte) {
-  const bool escaped = byte == '\\' || (open_turn.d != 0 && is_d(byte)) || vowel_takes(byte);
-  release_d(false);
-  open_turn = {};
+void put_viqr_byte(Run& run, int byte) {
+  const bool escaped =
+      byte == '\\' || (run.open_turn.d != 0 && is_d(byte)) || vowel_takes(run, byte);
+  release_d(run, false);
+  run.open_turn = {};
   if (escaped) {
-    put_byte('\\');
-    return put_byte(byte);
+    put_byte(run.out, '\\');
+    return put_byte(run.out, byte);
   }
   if (is_d(byte)) {
-    open_turn.d = byte;
+    run.open_turn.d = byte;
     return;
   }
-  if (member(VOWEL_INDEX, byte) >= 0) open_turn.vowel = byte;
-  put_byte(byte);
+  if (member(VOWEL_INDEX, byte) >= 0) run.open_turn.vowel = byte;
+  put_byte(run.out, byte);
 }
 
-void put_converted_letter(int letter) {
+void put_utf8_letter(Run& run, int letter) {
+  put_short_text(run, converted_letters().utf8[static_cast<std::size_t>(letter)]);
+}
+
+void put_viqr_letter(Run& run, int letter) {
   const auto i = static_cast<std::size_t>(letter);
-  if (letter_form == LetterForm::Utf8) return put_short_text(converted_letters().utf8[i]);
   const Letter& l = LETTERS[i];
-  release_d(l.modifier == '-');
-  open_turn = {};
-  put_short_text(converted_letters().viqr[i]);
+  release_d(run, l.modifier == '-');
+  run.open_turn = {};
+  put_short_text(run, converted_letters().viqr[i]);
   // A modifier with no tone yet takes one.
-  if (l.modifier != '-' && l.tone == 0) open_turn = {l.base, l.modifier, 0};
+  if (l.modifier != '-' && l.tone == 0) run.open_turn = {l.base, l.modifier, 0};
 }
 
-void finish_converted_text() {
-  release_d(false);
-  open_turn = {};
+void finish_converted_text(Run& run) {
+  release_d(run, false);
+  run.open_turn = {};
 }
 
 } // namespace diaset

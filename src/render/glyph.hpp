@@ -7,22 +7,8 @@
 
 namespace diaset {
 
-// How a letter that takes marks is written.
-enum class LetterForm : unsigned char {
-  Drawn,     // the base letter with each mark drawn by motions around a zero-width glyph
-  GlyphName, // groff's name for the precomposed character
-  Utf8,      // not troff: the text as UTF-8, each letter its precomposed character
-  Viqr,      // not troff: the text as VIQR, each letter its spelling, escaped where it must be
-};
-
-// Whether the form converts the text rather than write troff input.
-inline bool converts(LetterForm form) { return form >= LetterForm::Utf8; }
-
-// The form for this run; the driver sets it before filtering starts.
-extern LetterForm letter_form;
-
-inline void put_glyph_name(int letter) {
-  put_text(GLYPH_NAMES[static_cast<std::size_t>(letter)].data(), sizeof(GlyphName));
+inline void put_glyph_name(Output& out, int letter) {
+  put_text(out, GLYPH_NAMES[static_cast<std::size_t>(letter)].data(), sizeof(GlyphName));
 }
 
 // The troff requests that define a fallback drawing for every letter.

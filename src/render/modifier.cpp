@@ -36,15 +36,16 @@ const Modification* modification(int vowel, int modifier) {
   return row < 0 ? nullptr : &MODIFICATIONS[row];
 }
 
-VowelClass modifier_step(int vowel, const Modification& modified) {
+VowelClass modifier_step(Run& run, int vowel, const Modification& modified) {
   if (modified.overstrike) {
-    put_text("\\o'", 3);
-    put_byte(vowel);
-    put_text("^'", 2);
+    put_text(run.out, "\\o'", 3);
+    put_byte(run.out, vowel);
+    put_text(run.out, "^'", 2);
   } else {
-    put_byte(vowel);
+    put_byte(run.out, vowel);
   }
-  for (unsigned char i = 0; i < modified.mark_count; ++i) place_mark(modified.texts[i]);
+  for (unsigned char i = 0; i < modified.mark_count; ++i)
+    place_mark(run.out, run.letter_shift, modified.texts[i]);
   return modified.after;
 }
 

@@ -39,6 +39,6 @@ inline constexpr Modification MODIFICATIONS[] = {
 const Modification* modification(int vowel, int modifier);
 
 // Writes a vowel changed by its modifier, and returns the class a tone on it sees.
-VowelClass modifier_step(int vowel, const Modification& modified);
+VowelClass modifier_step(Run& run, int vowel, const Modification& modified);
 
 } // namespace diaset

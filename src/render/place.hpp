@@ -30,9 +30,6 @@ inline constexpr LetterShift LETTER_SHIFTS[SHIFT_COUNT] = {
 // The same shifts with the raise taken away.
 inline constexpr Shift UNRAISED[SHIFT_COUNT] = {NoShift, NoShift, CapitalDotShift, CapitalDotShift};
 
-// The shift of the letter being rendered; the scan loop resets it for every byte.
-extern Shift letter_shift;
-
 // A mark: its glyph character and its offset from the position after the letter, in em,
 // to the left and upwards.
 struct Placement {
@@ -117,9 +114,9 @@ constexpr MarkTexts mark_texts(const Placement& mark) {
 }
 
 // Draws a mark on the current letter.
-inline void place_mark(const MarkTexts& mark) {
-  const MarkText& text = mark[letter_shift];
-  put_text(text.bytes, text.size);
+inline void place_mark(Output& out, Shift shift, const MarkTexts& mark) {
+  const MarkText& text = mark[shift];
+  put_text(out, text.bytes, text.size);
 }
 
 } // namespace diaset

@@ -3,6 +3,7 @@
 
 #include "letters/letters.hpp"
 #include "render/place.hpp"
+#include "render/run.hpp"
 
 #include <array>
 #include <string_view>
@@ -59,13 +60,26 @@ inline int member(const ByteIndex& set, int byte) {
 
 // Writes a vowel and all the marks that follow it that are its own: at most one modifier that
 // fits it, then at most one tone. The scan loop hands it every byte in VOWELS.
-void vowel_path(int vowel);
+void vowel_path(Run& run, int vowel);
 
-// Writes a vowel with a modifier and a tone (each a mark byte, or 0 for none) in the letter form
-// in force: the same for the letter however the input spelled it.
-void write_letter(int vowel, int modifier, int tone);
+// Writes a vowel with a modifier and a tone (each a mark byte, or 0 for none) as the run's writer
+// writes it: the same for the letter however the input spelled it.
+inline void write_letter(Run& run, int vowel, int modifier, int tone) {
+  run.writer.letter(run, vowel, modifier, tone);
+}
+
+// Writes the crossed d, "d" or "D", as the run's writer writes it.
+inline void write_crossed_d(Run& run, int d) { run.writer.crossed_d(run, d); }
+
+// Draw the letter, or the crossed d, by the base letter and each mark around it.
+void draw_letter(Run& run, int vowel, int modifier, int tone);
+void draw_crossed_d(Run& run, int d);
+
+// The bar through a doubled d, placed by the case of the first d: "d", then "D".
+inline constexpr Placement BARS[2] = {{'-', 0.3, 0.35}, {'-', 0.7, 0.15}};
+inline constexpr MarkTexts BAR_MARKS[2] = {mark_texts(BARS[0]), mark_texts(BARS[1])};
 
 // Draws a tone, a byte of TONES, on a vowel of the given class.
-void place_tone(VowelClass vowel_class, int tone);
+void place_tone(Run& run, VowelClass vowel_class, int tone);
 
 } // namespace diaset

@@ -4,64 +4,67 @@
 
 namespace diaset {
 
-Output output;
-
 namespace {
-char block[64 * 1024];
-char* const block_end = block + sizeof block;
-BlockWriter writer;
-
-// How the bytes handed to the writer end, read as they are handed over, so that how the output
-// ends is known after the bytes themselves have gone.
-TextEnd written_end;
-
-// What an output sent aside has written.
-std::string aside_text;
-
 // Hands bytes to the writer, or to the string while the output is sent aside.
-void hand_over(const char* data, std::size_t size) {
-  if (output.start != block) return static_cast<void>(aside_text.append(data, size));
-  written_end.add(std::string_view(data, size));
-  writer(data, size);
+void hand_over(Output& output, const char* data, std::size_t size) {
+  if (output.start != output.block) return static_cast<void>(output.aside_text.append(data, size));
+  output.written_end.add(std::string_view(data, size));
+  if (output.capture != nullptr) return static_cast<void>(output.capture->append(data, size));
+  output.writer(data, size);
 }
 } // namespace
 
-void start_output(BlockWriter to) {
-  writer = to;
-  output = Output{block, block_end, block};
-  written_end = TextEnd{};
+void start_output(Output& output, BlockWriter to) {
+  output.writer = to;
+  output.capture = nullptr;
+  output.pos = output.start = output.block;
+  output.end = output.block + sizeof output.block;
+  output.written_end = TextEnd{};
 }
 
-void drain_output() {
+void start_output(Output& output, std::string& capture) {
+  start_output(output, nullptr);
+  output.capture = &capture;
+}
+
+void drain_output(Output& output) {
   if (output.pos == output.start) return;
-  hand_over(output.start, static_cast<std::size_t>(output.pos - output.start));
+  hand_over(output, output.start, static_cast<std::size_t>(output.pos - output.start));
   output.pos = output.start;
 }
 
-void put_long_text(const char* text, std::size_t size) {
-  drain_output();
-  if (size >= static_cast<std::size_t>(output.end - output.start)) return hand_over(text, size);
+void put_long_text(Output& output, const char* text, std::size_t size) {
+  drain_output(output);
+  if (size >= static_cast<std::size_t>(output.end - output.start))
+    return hand_over(output, text, size);
   std::memcpy(output.pos, text, size);
   output.pos += size;
 }
 
-TextEnd output_end() {
-  TextEnd end = written_end;
-  end.add(std::string_view(block, static_cast<std::size_t>(output.pos - block)));
+TextEnd output_end(const Output& output) {
+  TextEnd end = output.written_end;
+  end.add(std::string_view(output.block, static_cast<std::size_t>(output.pos - output.block)));
   return end;
 }
 
-AsideOutput::AsideOutput() : saved_(output) {
-  aside_text.clear();
-  output = Output{buffer_, buffer_ + sizeof buffer_, buffer_};
+AsideOutput::AsideOutput(Output& output)
+    : output_(output), saved_pos_(output.pos), saved_end_(output.end), saved_start_(output.start) {
+  output.aside_text.clear();
+  output.pos = output.start = buffer_;
+  output.end = buffer_ + sizeof buffer_;
 }
 
-AsideOutput::~AsideOutput() { output = saved_; }
+AsideOutput::~AsideOutput() {
+  Output& output = output_;
+  output.pos = saved_pos_;
+  output.end = saved_end_;
+  output.start = saved_start_;
+}
 
 std::string AsideOutput::take() {
-  drain_output();
+  drain_output(output_);
   std::string text;
-  text.swap(aside_text);
+  text.swap(output_.aside_text);
   return text;
 }
 

@@ -21,15 +21,6 @@ namespace diaset {
 
 namespace {
 
-void write_with_stdio(const char* data, std::size_t size) { std::fwrite(data, 1, size, stderr); }
-
-} // namespace
-
-bool warnings_on = false;
-BlockWriter warning_writer = write_with_stdio;
-
-namespace {
-
 // The newlines from one place to another: every block's are counted, many at a time.
 unsigned long long count_lines(const unsigned char* from, const unsigned char* to) {
   const auto size = static_cast<std::size_t>(to - from);
@@ -773,7 +764,7 @@ void write_warning(std::string& out, unsigned long long line, const std::string&
 
 } // namespace
 
-void start_warnings(const char* name, bool utf8, bool checks_utf8) {
+std::string start_warnings(const char* name, bool utf8, bool checks_utf8) {
   file.name = name;
   file.started = true;
   file.automaton = utf8 ? &UTF8_AUTOMATON : &VIQR_AUTOMATON;
@@ -794,14 +785,13 @@ void start_warnings(const char* name, bool utf8, bool checks_utf8) {
   file.told_at = nullptr;
   file.utf8_letters = file.viqr_word = false;
   // The list is asked only of VIQR, where a stop may be taken as a tone.
-  if (utf8) return;
-  if (const std::string trouble = load_word_list(); !trouble.empty()) {
-    const std::string text = "diaset: warning: " + trouble + "\n";
-    warning_writer(text.data(), text.size());
-  }
+  if (utf8) return {};
+  if (const std::string trouble = load_word_list(); !trouble.empty())
+    return "diaset: warning: " + trouble + "\n";
+  return {};
 }
 
-void block_ends() {
+void block_ends(const Input& input) {
   const unsigned char* const block = input.start;
   const auto size = static_cast<std::size_t>(input.end - input.start);
   if (!file.started) return;
@@ -832,7 +822,7 @@ void block_ends() {
   file.block = nullptr;
 }
 
-void warn_not_utf8(const unsigned char* bytes, std::size_t size) {
+void warn_not_utf8(const Input& input, const unsigned char* bytes, std::size_t size) {
   if (!file.checks_utf8) return;
   // The bytes hold no newline, and end in the block at hand or at its start: its lines are
   // counted on from the last such bytes in it.
@@ -866,9 +856,9 @@ void warn_byte_order_mark() {
          "a byte-order mark starts the file: it is dropped, as groff would set it as text");
 }
 
-void pass_over(const unsigned char* from, const unsigned char* to) {
+void pass_over(const Input& input, const unsigned char* from, const unsigned char* to) {
   if (!file.started) return;
-  const auto offset = [](const unsigned char* at) {
+  const auto offset = [&input](const unsigned char* at) {
     return file.offset + static_cast<unsigned long long>(at - input.start);
   };
   // A piece that no newline ends goes on to the next byte, or the place after the file's end.
@@ -896,7 +886,7 @@ void file_ends() {
   file.block = nullptr;
 }
 
-void finish_warnings() {
+std::string finish_warnings() {
   file_ends();
   file.started = file.checks_utf8 = false;
   std::string out;
@@ -923,9 +913,7 @@ void finish_warnings() {
   if (all > said)
     out += std::string("diaset: ") + file.name + ": warning: " + std::to_string(all - said) +
            " more warnings left unsaid\n";
-  if (out.empty()) return;
-  drain_output();
-  warning_writer(out.data(), out.size());
+  return out;
 }
 
 } // namespace diaset

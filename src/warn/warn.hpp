@@ -9,41 +9,37 @@
 // many more there were.
 #pragma once
 
-#include "stream/output.hpp"
+#include "stream/input.hpp"
 
 #include <cstddef>
+#include <string>
 
 namespace diaset {
-
-// Whether warnings are given this run; the driver sets it before filtering starts.
-extern bool warnings_on;
-
-// Where they go, a file's at once; by default standard error, as stdio writes it.
-extern BlockWriter warning_writer;
 
 inline constexpr unsigned WARNING_LIMIT = 100;
 
 // Starts the warnings of the named file, read as UTF-8 or as VIQR, from its first line; with
-// checks_utf8, the filter tells of bytes that are not UTF-8 (below).
-void start_warnings(const char* file, bool utf8, bool checks_utf8);
+// checks_utf8, the filter tells of bytes that are not UTF-8 (below). Returns a warning to give at
+// once, of the word list, or nothing.
+std::string start_warnings(const char* file, bool utf8, bool checks_utf8);
 
 // Reads the block at hand, all taken, for warnings, before it is replaced by the next; nothing
 // where the file's warnings were not started.
-void block_ends();
+void block_ends(const Input& input);
 
 // Warns of bytes that are not UTF-8, just read by the filter, which ends no further on; nothing
 // where the file's warnings were not started with checks_utf8.
-void warn_not_utf8(const unsigned char* bytes, std::size_t size);
+void warn_not_utf8(const Input& input, const unsigned char* bytes, std::size_t size);
 
 // A line that passes as it stands (troff_line.hpp), from a byte of the block at hand up to the
 // byte that ends it, its newline or the place after the file's end, given a piece at a time
 // where it spans blocks: nothing in it is warned of.
-void pass_over(const unsigned char* from, const unsigned char* last);
+void pass_over(const Input& input, const unsigned char* from, const unsigned char* last);
 
 // Warns that the byte-order mark that starts the file was dropped.
 void warn_byte_order_mark();
 
-// Gives the file's warnings, after the output written so far.
-void finish_warnings();
+// Ends the file's warnings, and returns them, to be given after the output written so far.
+std::string finish_warnings();
 
 } // namespace diaset

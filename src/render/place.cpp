@@ -1,7 +1,0 @@
-#include "render/place.hpp"
-
-namespace diaset {
-
-Shift letter_shift;
-
-} // namespace diaset
