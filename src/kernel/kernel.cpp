@@ -9,6 +9,7 @@
 #include "kernel/vectors.hpp"
 #include "letters/letters.hpp"
 #include "troff/troff_line.hpp"
+#include "utf8/utf8.hpp"
 
 #include <string_view>
 
@@ -111,6 +112,16 @@ inline Hits own_turn(const ByteClasses& is, Bytes b, Bytes next) {
          (b == '\\');
 }
 
+// The bytes the letters' UTF-8 starts with, from the letter table: the leads of letters of two
+// bytes, a run; the one lead of letters of three, whose second bytes are a pair that differ in
+// the low bit; and the pair of the combining marks' leads.
+constexpr unsigned char TWO_FIRST = LETTER_LEADS.two.first;
+constexpr unsigned char TWO_SPAN = LETTER_LEADS.two.last - LETTER_LEADS.two.first;
+constexpr unsigned char THREE_LEAD = LETTER_LEADS.three.first;
+constexpr unsigned char THREE_SECOND = LETTER_LEADS.three_second.last;
+constexpr unsigned char MARK_LEAD = LETTER_LEADS.mark.last;
+static_assert(TWO_SPAN < 4, "a two-byte letter's key has two bits for its lead's place");
+
 // The name of the request that names a file.
 inline Hits may_name_file_at(Bytes b, Bytes next) {
   return (b == NAMING_REQUEST[0]) & (next == NAMING_REQUEST[1]);
@@ -163,23 +174,26 @@ void map_letters(const unsigned char* from, std::size_t chunks, LetterChunk* map
       const unsigned char* const at = from + part;
       const Bytes b = load(at), second = load(at + 1), third = load(at + 2);
       m.requests |= bits(may_name_file_at(b, second)) << part;
-      const Bytes from_c3 = b - 0xC3;
-      const Hits two = (from_c3 <= 3) & ((second & 0xC0) == 0x80);
-      const Hits three = (b == 0xE1) & pair_of(second, 0xBB) & ((third & 0xC0) == 0x80);
+      const Bytes from_first = b - TWO_FIRST;
+      const Hits two = (from_first <= TWO_SPAN) & ((second & 0xC0) == 0x80);
+      const Hits three =
+          (b == THREE_LEAD) & pair_of(second, THREE_SECOND) & ((third & 0xC0) == 0x80);
       m.threes |= bits(three) << part;
       m.high |= bits(reinterpret_cast<Hits>(b) < 0) << part;
       // Text in precomposed letters has no combining mark: the letters before one are looked
       // for only where a mark's lead is among the bytes read.
       const Bytes fourth = load(at + 3);
-      if (bits(pair_of(second, 0xCD) | pair_of(third, 0xCD) | pair_of(fourth, 0xCD)) == 0) {
+      if (bits(pair_of(second, MARK_LEAD) | pair_of(third, MARK_LEAD) |
+               pair_of(fourth, MARK_LEAD)) == 0) {
         m.keyed |= bits(two | three) << part;
       } else {
-        const Hits marked_two = two & pair_of(third, 0xCD);
-        const Hits marked_three = three & pair_of(fourth, 0xCD);
+        const Hits marked_two = two & pair_of(third, MARK_LEAD);
+        const Hits marked_three = three & pair_of(fourth, MARK_LEAD);
         m.keyed |= bits((two & ~marked_two) | (three & ~marked_three)) << part;
-        m.marked |= bits((vowel(b) & pair_of(second, 0xCD)) | marked_two | marked_three) << part;
+        m.marked |= bits((vowel(b) & pair_of(second, MARK_LEAD)) | marked_two | marked_three)
+                    << part;
       }
-      const Bytes two_key = ((b + 1) & 3) << 6 | (second & 0x3F);
+      const Bytes two_key = (from_first & 3) << 6 | (second & 0x3F);
       const Bytes three_key = (second & 1) << 6 | (third & 0x3F);
       const Bytes choose_three = reinterpret_cast<Bytes>(three);
       const Bytes key = (two_key & ~choose_three) | (three_key & choose_three);

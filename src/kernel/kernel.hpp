@@ -17,10 +17,11 @@ inline constexpr std::size_t CHUNK = 64;
 inline constexpr unsigned char LEADS = 0xC0;
 
 // Where a chunk of UTF-8 may hold letters. A precomposed letter's bytes with no combining
-// mark's lead after them are read in the walk by their key: for two bytes (a lead from 0xC3 to
-// 0xC6), the lead's place from 0xC3 and the low six bits of the second byte; for three (0xE1,
-// then 0xBA or 0xBB), 256, the low bit of the second and six of the third. A vowel before a
-// combining mark's lead, and a precomposed letter before one, are read byte by byte.
+// mark's lead after them are read in the walk by their key: for two bytes, the lead's place in
+// the run of those letters' leads and the low six bits of the second byte; for three (the one
+// lead, then one of a pair of second bytes), 256, the low bit of the second and six of the
+// third (utf8/utf8.hpp's LETTER_LEADS has those bytes). A vowel before a combining mark's lead,
+// and a precomposed letter before one, are read byte by byte.
 struct LetterChunk {
   std::uint64_t keyed;      // a bit for each lead of a precomposed letter's bytes, read by its key
   std::uint64_t threes;     // of those, the leads of three bytes

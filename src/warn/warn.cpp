@@ -249,10 +249,12 @@ std::string escape_text(int escaped) {
 bool utf8_letter(const unsigned char* last) {
   const int lead = byte_at(last - 1), second = *last;
   if (combining_mark(lead, second) != 0) return true;
-  if (lead >= 0xC3 && lead <= 0xC6)
+  if (LETTER_LEADS.two.holds(lead))
     return letter_of_code(static_cast<char32_t>((lead & 0x1F) << 6 | (second & 0x3F))) >= 0;
-  return byte_at(last - 2) == 0xE1 &&
-         letter_of_code(static_cast<char32_t>(0x1000 | (lead & 0x3F) << 6 | (second & 0x3F))) >= 0;
+  const int first = byte_at(last - 2);
+  return LETTER_LEADS.three.holds(first) &&
+         letter_of_code(static_cast<char32_t>((first & 0x0F) << 12 | (lead & 0x3F) << 6 |
+                                              (second & 0x3F))) >= 0;
 }
 
 // The warning of a Vietnamese letter in UTF-8 read as VIQR, whose last byte is at a place: the
@@ -268,7 +270,7 @@ std::string utf8_letter_text(const unsigned char* last) {
     viqr += mark;
   } else {
     const int lead = byte_at(last - 1);
-    typed = bytes_from(lead >= 0xC3 && lead <= 0xC6 ? last - 1 : last - 2, last + 1);
+    typed = bytes_from(LETTER_LEADS.two.holds(lead) ? last - 1 : last - 2, last + 1);
     const Character c =
         first_character(reinterpret_cast<const unsigned char*>(typed.data()), typed.size());
     viqr = viqr_spelling(LETTERS[static_cast<std::size_t>(letter_of_code(c.code))]);
