@@ -635,12 +635,6 @@ unsigned unlisted_letters(const unsigned char* stop) {
              : count;
 }
 
-// The runs of letters before a stop whose syllable the list has, or that are none, each with its
-// stop above them, found at the run's hash, for the common words of a text to be known again
-// from the bytes they are typed in alone. The list is read once a run, so the table holds for it.
-constexpr std::size_t KNOWN_BITS = 12;
-std::array<std::uint64_t, std::size_t{1} << KNOWN_BITS> known_runs;
-
 // The letters and modifiers that end at a stop, up to 7 of them, after the stop, as one number:
 // for a stop after at least WORD_BYTES of the block, which reads them; 0 where a longer run of
 // them ends at it. The eight bytes before the stop are read as one number, the one before the
@@ -696,7 +690,7 @@ inline std::uint64_t run_before(const unsigned char* stop) {
 
 // The same, for a stop of the block at hand: common in real text ("Ho.", "dde^?"), and most
 // often after a word met before, known from its bytes alone.
-inline void look_up(const unsigned char* stop) {
+inline void look_up(const unsigned char* stop, KnownRuns& known_runs) {
   if (stop - file.block < static_cast<std::ptrdiff_t>(WORD_BYTES)) [[unlikely]] {
     look_up_syllable(stop);
     return;
@@ -736,6 +730,7 @@ void find_unattested(const unsigned char* block, std::size_t size) {
     look_up_syllable(block);
   // The kernel maps whole chunks from the second byte on, up to the one before the last, whose
   // places read the byte after them.
+  KnownRuns& known = word_list_known_runs();
   std::size_t i = 1;
   constexpr std::size_t MAPPED = 64;
   std::uint64_t maps[MAPPED];
@@ -744,11 +739,11 @@ void find_unattested(const unsigned char* block, std::size_t size) {
     kernel->map_stops(block + i, chunks, maps);
     for (std::size_t c = 0; c < chunks; ++c)
       for (std::uint64_t places = maps[c]; places != 0; places &= places - 1)
-        look_up(block + i + c * CHUNK + static_cast<std::size_t>(std::countr_zero(places)));
+        look_up(block + i + c * CHUNK + static_cast<std::size_t>(std::countr_zero(places)), known);
     i += chunks * CHUNK;
   }
   for (; i + 1 < size; ++i)
-    if (stop_after_vowel(block[i - 1], block[i], block[i + 1])) look_up(block + i);
+    if (stop_after_vowel(block[i - 1], block[i], block[i + 1])) look_up(block + i, known);
 }
 
 // Forgets the events before the bytes kept of the blocks before.
