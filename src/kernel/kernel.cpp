@@ -232,7 +232,27 @@ std::size_t count_newlines(const unsigned char* from, std::size_t size) {
   return count.flush() + rest;
 }
 
-#if defined(DIASET_LOOKUP)
+#if defined(DIASET_WIDE_LOOKUP)
+// Each byte's class by two lookups of 128 entries, one for each half of the table, the byte's
+// top bit choosing between them.
+struct ClassTables {
+  const std::uint8_t* classes = nullptr; // the table they were made from
+  Bytes quarters[256 / VECTOR_BYTES];
+};
+static_assert(sizeof ClassTables::quarters == 256, "the lookups of 128 take two vectors each");
+ClassTables tables;
+
+void make_tables(const std::uint8_t* classes) {
+  std::memcpy(tables.quarters, classes, sizeof tables.quarters);
+  tables.classes = classes;
+}
+
+inline Bytes classes_of(Bytes b) {
+  const Bytes high = reinterpret_cast<Bytes>(reinterpret_cast<Hits>(b) < 0);
+  return (wide_lookup(tables.quarters[0], tables.quarters[1], b) & ~high) |
+         (wide_lookup(tables.quarters[2], tables.quarters[3], b) & high);
+}
+#elif defined(DIASET_LOOKUP)
 // Each byte's class by sixteen-entry lookups of its low half, one table for each value of its
 // high half. Counted down by 16 for each, a byte below 0x80 stays below it, where the lookup
 // gives a class, for the high halves up to its own, and goes past it, where the lookup gives 0,
@@ -263,6 +283,18 @@ inline Bytes half_classes(Bytes b, int first) {
   return found;
 }
 
+inline Bytes classes_of(Bytes b) {
+  Bytes found = half_classes(b, 0);
+  const Hits high = reinterpret_cast<Hits>(b) < 0;
+  if (bits(high) != 0) {
+    const Bytes mask = reinterpret_cast<Bytes>(high);
+    found = (found & ~mask) | (half_classes(b ^ 0x80, 8) & mask);
+  }
+  return found;
+}
+#endif
+
+#if defined(DIASET_LOOKUP)
 std::size_t map_classes(const std::uint8_t* classes, const unsigned char* from, std::size_t size,
                         std::uint8_t* to) {
   if (tables.classes != classes) make_tables(classes);
@@ -271,12 +303,7 @@ std::size_t map_classes(const std::uint8_t* classes, const unsigned char* from, 
   for (; i + VECTOR_BYTES <= size; i += VECTOR_BYTES) {
     const Bytes b = load(from + i);
     count.add(b);
-    Bytes found = half_classes(b, 0);
-    const Hits high = reinterpret_cast<Hits>(b) < 0;
-    if (bits(high) != 0) {
-      const Bytes mask = reinterpret_cast<Bytes>(high);
-      found = (found & ~mask) | (half_classes(b ^ 0x80, 8) & mask);
-    }
+    const Bytes found = classes_of(b);
     std::memcpy(to + i, &found, sizeof found);
   }
   std::size_t rest = 0;

@@ -1,8 +1,8 @@
 // The kernels: the maps of a window's bytes that the fast paths walk, and the warnings' class
 // map, made a chunk of 64 bytes at a time, one bit of a map for each byte. One source is built
-// for each processor (SSE2, AVX2 and AVX-512 on x86-64, NEON on Arm), and the best the
-// processor runs is chosen at start; the plain kernel has no vector code, and leaves every map to
-// the byte-at-a-time loops of the code that calls it.
+// for each processor (SSE2, AVX2, AVX-512 and AVX-512 with VBMI on x86-64, NEON on Arm), and the
+// best the processor runs is chosen at start; the plain kernel has no vector code, and leaves every
+// map to the byte-at-a-time loops of the code that calls it.
 #pragma once
 
 #include <cstddef>
