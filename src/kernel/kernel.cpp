@@ -106,6 +106,14 @@ struct ByteClasses {
 };
 #endif
 
+// The sets' vectors, made once, at the kernel's first use, where the processor runs it: made
+// afresh at each call, a byte at a time, and then read as vectors, they took longer than
+// mapping a window.
+ByteClasses byte_classes() {
+  static const ByteClasses classes;
+  return classes;
+}
+
 // A vowel before a mark, a d before another d, and every escape.
 inline Hits own_turn(const ByteClasses& is, Bytes b, Bytes next) {
   return (is.vowel(b) & is.mark(next)) | (((b | 0x20) == 'd') & ((next | 0x20) == 'd')) |
@@ -132,7 +140,7 @@ inline Hits pair_of(Bytes b, unsigned char odd) { return (b | 1) == odd; }
 
 bool map_turns(const unsigned char* from, std::size_t chunks, bool named, std::uint64_t* turns,
                std::uint64_t* requests) {
-  const ByteClasses is;
+  const ByteClasses is = byte_classes();
   // The top two bits of a byte from LEADS, where those take turns too.
   static_assert(LEADS == 0xC0);
   const unsigned char leads = named ? LEADS : 0;
@@ -152,7 +160,7 @@ bool map_turns(const unsigned char* from, std::size_t chunks, bool named, std::u
 }
 
 void map_stops(const unsigned char* from, std::size_t chunks, std::uint64_t* map) {
-  const ByteClasses is;
+  const ByteClasses is = byte_classes();
   for (std::size_t c = 0; c < chunks; ++c, from += CHUNK) {
     std::uint64_t stops = 0;
     for (int part = 0; part < static_cast<int>(CHUNK); part += VECTOR_BYTES) {
