@@ -11,6 +11,7 @@
 #include "troff/troff_line.hpp"
 #include "utf8/utf8.hpp"
 
+#include <bit>
 #include <string_view>
 
 namespace diaset {
@@ -159,8 +160,38 @@ bool map_turns(const unsigned char* from, std::size_t chunks, bool named, std::u
   return bits(high) != 0;
 }
 
-void map_stops(const unsigned char* from, std::size_t chunks, std::uint64_t* map) {
+// The bits set in a map.
+inline std::size_t count_bits(std::uint64_t map) {
+#if defined(__x86_64__) && !defined(__POPCNT__)
+  // With no instruction for it, by sums of bits side by side, not a call into the compiler's
+  // library.
+  map -= (map >> 1) & 0x5555555555555555u;
+  map = (map & 0x3333333333333333u) + ((map >> 2) & 0x3333333333333333u);
+  map = (map + (map >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<std::size_t>((map * 0x0101010101010101u) >> 56);
+#else
+  return static_cast<std::size_t>(std::popcount(map));
+#endif
+}
+
+// The places of a map's bits, from `first` on, into `places`; returns how many. A stop comes
+// every sixty bytes or so in real text, at no place a branch could foresee: the first
+// PLACES_AFTER places are written whether the map has them or not, and the count of its bits
+// says how many hold, so that no branch waits on where they are.
+inline std::size_t flatten(std::uint64_t map, std::uint32_t first, std::uint32_t* places) {
+  const std::size_t count = count_bits(map);
+  // The top bit set for the count alone, never 0: the compiler branches on a 0 otherwise.
+  constexpr std::uint64_t TOP = std::uint64_t{1} << 63;
+  for (std::size_t k = 0; k < PLACES_AFTER; ++k, map &= map - 1)
+    places[k] = first + static_cast<std::uint32_t>(std::countr_zero(map | TOP));
+  for (std::size_t k = PLACES_AFTER; k < count; ++k, map &= map - 1)
+    [[unlikely]] places[k] = first + static_cast<std::uint32_t>(std::countr_zero(map));
+  return count;
+}
+
+std::size_t map_stops(const unsigned char* from, std::size_t chunks, std::uint32_t* places) {
   const ByteClasses is = byte_classes();
+  std::size_t count = 0;
   for (std::size_t c = 0; c < chunks; ++c, from += CHUNK) {
     std::uint64_t stops = 0;
     for (int part = 0; part < static_cast<int>(CHUNK); part += VECTOR_BYTES) {
@@ -169,8 +200,9 @@ void map_stops(const unsigned char* from, std::size_t chunks, std::uint64_t* map
       const Hits ends = ((b == '.') | (b == '?')) & ((after == ' ') | (after == '\n'));
       stops |= bits(ends & is.tone_bearer(before)) << part;
     }
-    map[c] = stops;
+    count += flatten(stops, static_cast<std::uint32_t>(c * CHUNK), places + count);
   }
+  return count;
 }
 
 // The letters of a chunk of UTF-8, as the walk's own loop maps them a byte at a time.

@@ -31,6 +31,10 @@ struct LetterChunk {
   std::uint8_t keys[CHUNK]; // the low eight bits of each keyed byte's key
 };
 
+// The places a map of stops may write past its last: each chunk's first few are written
+// whether it has them or not (kernel.cpp).
+inline constexpr std::size_t PLACES_AFTER = 3;
+
 struct Kernel {
   const char* name;
   // VIQR: the bytes that take a turn of their own, and with `named` every byte from LEADS too,
@@ -40,9 +44,11 @@ struct Kernel {
                     std::uint64_t* requests);
   // UTF-8: the letters' starts, over whole chunks; reads the three bytes after each.
   void (*map_letters)(const unsigned char* from, std::size_t chunks, struct LetterChunk* maps);
-  // VIQR: each full stop or question mark after a vowel or a modifier and before a space or a
-  // newline, over whole chunks; reads the byte before the first chunk and the one after the last.
-  void (*map_stops)(const unsigned char* from, std::size_t chunks, std::uint64_t* map);
+  // VIQR: the places of each full stop or question mark after a vowel or a modifier and before a
+  // space or a newline, over whole chunks, counted from `from`, in order, into `places`, which
+  // has room for PLACES_AFTER more than the chunks' bytes; returns how many. Reads the byte
+  // before the first chunk and the one after the last.
+  std::size_t (*map_stops)(const unsigned char* from, std::size_t chunks, std::uint32_t* places);
   // The newlines among some bytes.
   std::size_t (*count_newlines)(const unsigned char* from, std::size_t size);
   // Each byte's class, from a table of 256, into `to`; returns the newlines among them.

@@ -733,13 +733,11 @@ void find_unattested(const unsigned char* block, std::size_t size) {
   KnownRuns& known = word_list_known_runs();
   std::size_t i = 1;
   constexpr std::size_t MAPPED = 64;
-  std::uint64_t maps[MAPPED];
+  std::uint32_t places[MAPPED * CHUNK + PLACES_AFTER];
   while (kernel->map_stops != nullptr && i + CHUNK < size) {
     const std::size_t chunks = std::min(MAPPED, (size - 1 - i) / CHUNK);
-    kernel->map_stops(block + i, chunks, maps);
-    for (std::size_t c = 0; c < chunks; ++c)
-      for (std::uint64_t places = maps[c]; places != 0; places &= places - 1)
-        look_up(block + i + c * CHUNK + static_cast<std::size_t>(std::countr_zero(places)), known);
+    const std::size_t count = kernel->map_stops(block + i, chunks, places);
+    for (std::size_t k = 0; k < count; ++k) look_up(block + i + places[k], known);
     i += chunks * CHUNK;
   }
   for (; i + 1 < size; ++i)
