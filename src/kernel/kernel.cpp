@@ -347,6 +347,15 @@ std::size_t map_classes(const std::uint8_t* classes, const unsigned char* from, 
     std::memcpy(to + i, &found, sizeof found);
   }
   std::size_t rest = 0;
+  if (i < size && size >= VECTOR_BYTES) {
+    // The last bytes, a byte at a time, took a fifth of the time of a lane: they are read as the
+    // vector that ends with them instead, its bytes before them mapped again and not counted.
+    const std::size_t last = size - VECTOR_BYTES;
+    const Bytes b = load(from + last), found = classes_of(b);
+    std::memcpy(to + last, &found, sizeof found);
+    rest = count_bits(bits(b == '\n') >> (i - last));
+    i = size;
+  }
   for (; i < size; ++i) {
     to[i] = classes[from[i]];
     rest += from[i] == '\n';
