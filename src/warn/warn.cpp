@@ -728,10 +728,15 @@ void find_unattested(const unsigned char* block, std::size_t size) {
   file.stop_at_end = is_stop(block[size - 1]);
   if (size >= 2 && stop_after_vowel(byte_at(block - 1), block[0], block[1]))
     look_up_syllable(block);
-  // The kernel maps whole chunks from the second byte on, up to the one before the last, whose
-  // places read the byte after them.
+  // The kernel maps whole chunks from the first boundary of a chunk in memory after the first
+  // byte, so that its loads of the chunks' bytes cross none, up to the byte before the last,
+  // whose place reads the byte after it; the bytes around them are read a byte at a time.
   KnownRuns& known = word_list_known_runs();
   std::size_t i = 1;
+  const std::size_t aligned =
+      std::min(size, CHUNK - reinterpret_cast<std::uintptr_t>(block) % CHUNK);
+  for (; i < aligned && i + 1 < size; ++i)
+    if (stop_after_vowel(block[i - 1], block[i], block[i + 1])) look_up(block + i, known);
   constexpr std::size_t MAPPED = 64;
   std::uint32_t places[MAPPED * CHUNK + PLACES_AFTER];
   while (kernel->map_stops != nullptr && i + CHUNK < size) {
