@@ -236,6 +236,16 @@ std::string long_lines() {
   return text;
 }
 
+// Sentence ends packed many to a kernel's chunk, at shifting places, some after syllables the
+// word list lacks: a chunk's stops past the few whose places are written whatever it holds.
+std::string packed_stops() {
+  const char* const words[] = {"a. ", "ddi. ", "ho? ", "ba^.\n", "xo. ", "u+. ", "ddi?\n"};
+  std::string text;
+  for (std::size_t i = 0; i < 900; ++i)
+    text += std::string(i % 3, ' ') + words[i % std::size(words)];
+  return text;
+}
+
 TEST(Replay, EveryKernelAndBlockSizeWarnsAlike) {
   // The warnings of the byte-by-byte path, with the plain kernel.
   const diaset::Kernel* const best = diaset::kernel;
@@ -246,7 +256,8 @@ TEST(Replay, EveryKernelAndBlockSizeWarnsAlike) {
       {diaset::InputForm::Viqr, diaset::LetterForm::GlyphName},
       {diaset::InputForm::Utf8, diaset::LetterForm::Drawn},
       {diaset::InputForm::Utf8, diaset::LetterForm::GlyphName}};
-  for (const std::string& text : {slips(), long_lines(), every_triple().substr(0, 300000)})
+  for (const std::string& text :
+       {slips(), long_lines(), packed_stops(), every_triple().substr(0, 300000)})
     for (const auto& [input_form, letter_form] : modes) {
       diaset::kernel = diaset::kernels().front();
       const std::string slow = render_warned(text, input_form, letter_form, 1);

@@ -13,6 +13,7 @@ namespace diaset {
 DIASET_DECLARE(sse2)
 DIASET_DECLARE(avx2)
 DIASET_DECLARE(avx512)
+DIASET_DECLARE(avx512vbmi)
 DIASET_DECLARE(neon)
 #undef DIASET_DECLARE
 
@@ -22,7 +23,7 @@ const Kernel PLAIN{"plain", nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // The processor's kernels, from the plain one to the best it runs.
 struct Available {
-  std::array<const Kernel*, 4> list{&PLAIN};
+  std::array<const Kernel*, 5> list{&PLAIN};
   std::size_t count = 1;
 
   Available() {
@@ -42,6 +43,10 @@ struct Available {
         __builtin_cpu_supports("avx512vl") == 0 || __builtin_cpu_supports("avx512dq") == 0)
       return;
     list[count++] = &avx512::KERNEL;
+#endif
+#if defined(DIASET_KERNEL_AVX512VBMI)
+    if (__builtin_cpu_supports("avx512vbmi") == 0) return;
+    list[count++] = &avx512vbmi::KERNEL;
 #endif
   }
 };

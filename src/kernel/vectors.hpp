@@ -1,6 +1,6 @@
 // The one place that names vector types and processor instructions: the chunk maps are written
 // once, in GCC's and Clang's vector extensions, and compiled for each processor; this file gives
-// them the vector width of the processor at hand and the two steps the extensions lack. Only
+// them the vector width of the processor at hand and the steps the extensions lack. Only
 // kernel.cpp includes it, and its names stay inside each build of that file.
 #pragma once
 
@@ -64,6 +64,17 @@ inline Bytes lookup(Bytes table, Bytes index) {
   return reinterpret_cast<Bytes>(
       vqtbl1q_u8(reinterpret_cast<uint8x16_t>(table), reinterpret_cast<uint8x16_t>(index & 0x8F)));
 #endif
+}
+#endif
+
+// Each byte's entry in a table of 128, given as two vectors, by the byte's low seven bits.
+// Processors with AVX-512's byte permutes (VBMI) have it.
+#if defined(__AVX512VBMI__)
+#define DIASET_WIDE_LOOKUP 1
+inline Bytes wide_lookup(Bytes low, Bytes high, Bytes index) {
+  return reinterpret_cast<Bytes>(_mm512_permutex2var_epi8(reinterpret_cast<__m512i>(low),
+                                                          reinterpret_cast<__m512i>(index),
+                                                          reinterpret_cast<__m512i>(high)));
 }
 #endif
 

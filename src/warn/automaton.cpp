@@ -5,6 +5,7 @@
 
 #include "letters/letters.hpp"
 #include "syllable/syllable.hpp"
+#include "utf8/utf8.hpp"
 
 #include <algorithm>
 #include <map>
@@ -171,7 +172,7 @@ private:
       if (is_continuation(b)) return {at(Mid), Utf8Letter};
       return fresh(r, Plain, b);
     case Lead3:
-      if (b == 0xBA || b == 0xBB) return {at(Lead3b)};
+      if (LETTER_LEADS.three_second.holds(b)) return {at(Lead3b)};
       return fresh(r, Plain, b);
     }
     return {};
@@ -195,9 +196,9 @@ private:
                     : at(Escape, before == Vowel || base_of(r.pending) != 0 ? Vowel : Plain)};
     if (b >= '0' && b <= '9') return {at(Mid, Digit)};
     if (in(MARKS, b)) return {at(Mid)};
-    if (b >= 0xC3 && b <= 0xC6) return {at(Lead2)};
-    if (b == 0xE1) return {at(Lead3)};
-    if (b == 0xCC || b == 0xCD) return {at(Combining)};
+    if (LETTER_LEADS.two.holds(b)) return {at(Lead2)};
+    if (LETTER_LEADS.three.holds(b)) return {at(Lead3)};
+    if (LETTER_LEADS.mark.holds(b)) return {at(Combining)};
     return {at(Mid)};
   }
 

@@ -240,10 +240,12 @@ std::string escape_text(int escaped) {
 bool utf8_letter(const unsigned char* last) {
   const int lead = byte_at(last - 1), second = *last;
   if (combining_mark(lead, second) != 0) return true;
-  if (lead >= 0xC3 && lead <= 0xC6)
+  if (LETTER_LEADS.two.holds(lead))
     return letter_of_code(static_cast<char32_t>((lead & 0x1F) << 6 | (second & 0x3F))) >= 0;
-  return byte_at(last - 2) == 0xE1 &&
-         letter_of_code(static_cast<char32_t>(0x1000 | (lead & 0x3F) << 6 | (second & 0x3F))) >= 0;
+  const int first = byte_at(last - 2);
+  return LETTER_LEADS.three.holds(first) &&
+         letter_of_code(static_cast<char32_t>((first & 0x0F) << 12 | (lead & 0x3F) << 6 |
+                                              (second & 0x3F))) >= 0;
 }
 
 // The warning of a Vietnamese letter in UTF-8 read as VIQR, whose last byte is at a place: the
@@ -259,7 +261,7 @@ std::string utf8_letter_text(const unsigned char* last) {
     viqr += mark;
   } else {
     const int lead = byte_at(last - 1);
-    typed = bytes_from(lead >= 0xC3 && lead <= 0xC6 ? last - 1 : last - 2, last + 1);
+    typed = bytes_from(LETTER_LEADS.two.holds(lead) ? last - 1 : last - 2, last + 1);
     const Character c =
         first_character(reinterpret_cast<const unsigned char*>(typed.data()), typed.size());
     viqr = viqr_spelling(LETTERS[static_cast<std::size_t>(letter_of_code(c.code))]);
@@ -624,12 +626,6 @@ unsigned unlisted_letters(const unsigned char* stop) {
              : count;
 }
 
-// The runs of letters before a stop whose syllable the list has, or that are none, each with its
-// stop above them, found at the run's hash, for the common words of a text to be known again
-// from the bytes they are typed in alone. The list is read once a run, so the table holds for it.
-constexpr std::size_t KNOWN_BITS = 12;
-std::array<std::uint64_t, std::size_t{1} << KNOWN_BITS> known_runs;
-
 // The letters and modifiers that end at a stop, up to 7 of them, after the stop, as one number:
 // for a stop after at least WORD_BYTES of the block, which reads them; 0 where a longer run of
 // them ends at it. The eight bytes before the stop are read as one number, the one before the
@@ -685,7 +681,7 @@ inline std::uint64_t run_before(const unsigned char* stop) {
 
 // The same, for a stop of the block at hand: common in real text ("Ho.", "dde^?"), and most
 // often after a word met before, known from its bytes alone.
-inline void look_up(const unsigned char* stop) {
+inline void look_up(const unsigned char* stop, KnownRuns& known_runs) {
   if (stop - file.block < static_cast<std::ptrdiff_t>(WORD_BYTES)) [[unlikely]] {
     look_up_syllable(stop);
     return;
@@ -723,21 +719,25 @@ void find_unattested(const unsigned char* block, std::size_t size) {
   file.stop_at_end = is_stop(block[size - 1]);
   if (size >= 2 && stop_after_vowel(byte_at(block - 1), block[0], block[1]))
     look_up_syllable(block);
-  // The kernel maps whole chunks from the second byte on, up to the one before the last, whose
-  // places read the byte after them.
+  // The kernel maps whole chunks from the first boundary of a chunk in memory after the first
+  // byte, so that its loads of the chunks' bytes cross none, up to the byte before the last,
+  // whose place reads the byte after it; the bytes around them are read a byte at a time.
+  KnownRuns& known = word_list_known_runs();
   std::size_t i = 1;
+  const std::size_t aligned =
+      std::min(size, CHUNK - reinterpret_cast<std::uintptr_t>(block) % CHUNK);
+  for (; i < aligned && i + 1 < size; ++i)
+    if (stop_after_vowel(block[i - 1], block[i], block[i + 1])) look_up(block + i, known);
   constexpr std::size_t MAPPED = 64;
-  std::uint64_t maps[MAPPED];
+  std::uint32_t places[MAPPED * CHUNK + PLACES_AFTER];
   while (kernel->map_stops != nullptr && i + CHUNK < size) {
     const std::size_t chunks = std::min(MAPPED, (size - 1 - i) / CHUNK);
-    kernel->map_stops(block + i, chunks, maps);
-    for (std::size_t c = 0; c < chunks; ++c)
-      for (std::uint64_t places = maps[c]; places != 0; places &= places - 1)
-        look_up(block + i + c * CHUNK + static_cast<std::size_t>(std::countr_zero(places)));
+    const std::size_t count = kernel->map_stops(block + i, chunks, places);
+    for (std::size_t k = 0; k < count; ++k) look_up(block + i + places[k], known);
     i += chunks * CHUNK;
   }
   for (; i + 1 < size; ++i)
-    if (stop_after_vowel(block[i - 1], block[i], block[i + 1])) look_up(block + i);
+    if (stop_after_vowel(block[i - 1], block[i], block[i + 1])) look_up(block + i, known);
 }
 
 // Forgets the events before the bytes kept of the blocks before.

@@ -34,6 +34,7 @@ struct WordList {
   // The files the run filters, which the list is never read from: read as the list first, a
   // pipe's text would be lost to the filter.
   std::span<char* const> inputs;
+  KnownRuns known_runs{};
 };
 
 WordList list;
@@ -253,6 +254,8 @@ std::string load_word_list() {
   list.syllable_count = 0;
   return "cannot read the word list " + list.name + ": " + trouble;
 }
+
+KnownRuns& word_list_known_runs() { return list.known_runs; }
 
 bool have_word_list() { return list.syllable_count > 0; }
 

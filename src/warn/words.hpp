@@ -24,6 +24,13 @@ void word_list_inputs(std::span<char* const> names);
 // filtered. Without a list, every syllable counts as used.
 std::string load_word_list();
 
+// The runs of bytes before a stop that the warnings found the list to have, or to be no syllable
+// of it, each at its hash, for the common words of a text to be known again from their bytes
+// alone: kept with the list, which is read once a run, so that they hold for the whole run.
+inline constexpr std::size_t KNOWN_BITS = 12;
+using KnownRuns = std::array<std::uint64_t, std::size_t{1} << KNOWN_BITS>;
+KnownRuns& word_list_known_runs();
+
 // Whether a word list was read.
 bool have_word_list();
 
