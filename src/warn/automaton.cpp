@@ -25,7 +25,7 @@ enum Mode : std::uint8_t {
   NameDone,     // in the name, after a warning for it
   Mid,          // between words
   InWord,       // in a word
-  Escape,       // after the input's backslash
+  Backslash,    // after the input's backslash
   Troff,        // after a backslash troff reads: its escape's name is next
   TroffName,    // after an escape that takes a name: \f, \*, \n and their like
   TroffPair,    // a name of two bytes follows: \(em
@@ -154,7 +154,7 @@ private:
     case NameDone: return is_d(b) ? Step{at(NameDone)} : name(r, Plain, b);
     case Mid: return fresh(r, r.before, b);
     case InWord: return in_word(r, b);
-    case Escape: return escape(r, b);
+    case Backslash: return after_backslash(r, b);
     case Troff: return troff(r, b);
     case TroffName:
       if (b == '(') return {at(TroffPair)};
@@ -193,7 +193,7 @@ private:
     }
     if (b == '\\')
       return {utf8_ ? at(Troff)
-                    : at(Escape, before == Vowel || base_of(r.pending) != 0 ? Vowel : Plain)};
+                    : at(Backslash, before == Vowel || base_of(r.pending) != 0 ? Vowel : Plain)};
     if (b >= '0' && b <= '9') return {at(Mid, Digit)};
     if (in(MARKS, b)) return {at(Mid)};
     if (LETTER_LEADS.two.holds(b)) return {at(Lead2)};
@@ -385,13 +385,13 @@ private:
   // but the backslash does no harm, and a writer may put one before every sentence's end, or
   // after every vowel. A parenthesis ends no sentence: "\(" but after a vowel is troff's escape
   // of a special character with its backslash lost ("\(em" for "\\(em").
-  Step escape(const Reading& r, int b) const {
+  Step after_backslash(const Reading& r, int b) const {
     if (b == '\\') return {at(Troff)};
     const bool needless = b == '(' && r.before != Vowel;
     if (in(VOWELS, b) || is_d(b) || (in(MARKS, b) && !needless)) return {at(Mid)};
     // The byte is written as it stands: troff reads the escape that was meant.
     Step s = b == '\n' ? Step{at(LineStart)} : troff(r, b);
-    s.event = NeedlessEscape;
+    s.event = NeedlessBackslash;
     return s;
   }
 
@@ -403,7 +403,7 @@ private:
     if (b == '"' || b == '#') return {at(Comment)};
     if (in(NAMED_ESCAPES, b)) return {at(TroffName)};
     // A backslash here is the input's own escape; read as UTF-8, troff's escaped backslash.
-    if (b == '\\') return {utf8_ ? at(Mid) : at(Escape)};
+    if (b == '\\') return {utf8_ ? at(Mid) : at(Backslash)};
     if (b >= 0x80) return fresh(r, Plain, b);
     return name_ends(b);
   }

@@ -1,5 +1,5 @@
 // The warnings' automaton: one state a byte, over the input as the filter reads it: letters and
-// the marks their vowels take, crossed d's, the input's escapes, troff's own escapes, request
+// the marks their vowels take, crossed d's, the input's backslashes, troff's escapes, request
 // names and UTF-8. A state is reached with an event where a warning may be due, so the bytes
 // between are read with one table lookup each. Built, with the syllable model, when diaset
 // itself is built (by diaset_tables), since building it takes longer than filtering most files.
@@ -15,17 +15,17 @@ namespace diaset {
 // is known to be whole: a word at the byte after it, a mark at the one after the mark.
 enum Event : std::uint8_t {
   NoEvent,
-  NoWord,         // a word with a letter made from marks, or a crossed d, that no syllables make
-  StopTaken,      // a word whose last vowel took "." or "?" as a tone where its rhyme has none:
-                  // "nhau.", "to^i."
-  FinalTone,      // a tone typed after the final consonant of a syllable that has none: "tha^n'"
-  SecondTone,     // a second tone in one run of vowels that doubles as punctuation: "ba'o."
-  AfterNumber,    // a vowel that took a mark right after a digit: "0.5i'"
-  InRequestName,  // a crossed d in the name of a request or macro: ".Dd"
-  InEscapeName,   // a crossed d or a mark in the name a troff escape takes: "\\(dd", "\\(a."
-  NeedlessEscape, // a backslash that protects nothing: "\fB"
-  Utf8Letter,     // the last byte of what may be a Vietnamese letter in UTF-8
-  ViqrWord,       // read as UTF-8: a word that VIQR would make Vietnamese letters of
+  NoWord,            // a word with a letter made from marks, or a crossed d, that no syllables make
+  StopTaken,         // a word whose last vowel took "." or "?" as a tone where its rhyme has none:
+                     // "nhau.", "to^i."
+  FinalTone,         // a tone typed after the final consonant of a syllable that has none: "tha^n'"
+  SecondTone,        // a second tone in one run of vowels that doubles as punctuation: "ba'o."
+  AfterNumber,       // a vowel that took a mark right after a digit: "0.5i'"
+  InRequestName,     // a crossed d in the name of a request or macro: ".Dd"
+  InEscapeName,      // a crossed d or a mark in the name a troff escape takes: "\\(dd", "\\(a."
+  NeedlessBackslash, // a backslash that protects nothing: "\fB"
+  Utf8Letter,        // the last byte of what may be a Vietnamese letter in UTF-8
+  ViqrWord,          // read as UTF-8: a word that VIQR would make Vietnamese letters of
   EVENT_COUNT
 };
 

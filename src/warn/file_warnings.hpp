@@ -26,13 +26,13 @@ inline unsigned long long count_lines(const unsigned char* from, const unsigned 
 struct Held {
   unsigned long long line;
   unsigned long long offset; // where in the file it was found, for the order they are given in
-  bool escape;               // advice on a backslash, which a UTF-8 file read as VIQR is not given
+  bool backslash;            // advice on a backslash, which a UTF-8 file read as VIQR is not given
   bool not_utf8;             // of bytes the filter found not UTF-8, given after the line's others
   std::string text;          // whole, however long the file names it quotes
 };
 
 // The kinds of warning, each held up to WARNING_LIMIT times.
-enum Kind { Other, Escape, Unattested, NotUtf8, KINDS };
+enum Kind { Other, Needless, Unattested, NotUtf8, KINDS };
 
 // What is known of the file at hand.
 struct FileWarnings {
@@ -109,8 +109,8 @@ unsigned long long line_of(const unsigned char* at);
 // Whether a place is in a line that passes as it stands, where nothing is warned of.
 bool passed_over(const unsigned char* at);
 // Holds a warning until the file ends.
-void hold(unsigned long long line, unsigned long long offset, bool escape, const std::string& text,
-          bool not_utf8 = false);
+void hold(unsigned long long line, unsigned long long offset, bool backslash,
+          const std::string& text, bool not_utf8 = false);
 // Takes an event of the automaton at a byte of the block at hand.
 void take_event(Event event, const unsigned char* at);
 

@@ -44,7 +44,7 @@ bool is_vowel(int b) { return part_of(b) == VowelPart; }
 
 // Whether the input's backslash protects the byte at a place: an odd number of them before it,
 // counted within the bytes kept before every block, for the same answer wherever it ends.
-bool escaped(const unsigned char* at) {
+bool protected_by_backslash(const unsigned char* at) {
   std::ptrdiff_t backslashes = 0;
   while (backslashes < 16 && byte_at(at - 1 - backslashes) == '\\') ++backslashes;
   return backslashes % 2 == 1;
@@ -59,7 +59,7 @@ bool taken_as_tone(const unsigned char* stop) {
     vowel = byte_at(--at);
   }
   // A vowel the input's backslash protects is itself, and takes no mark.
-  return is_vowel(vowel) && !escaped(at);
+  return is_vowel(vowel) && !protected_by_backslash(at);
 }
 
 // Whether a troff comment starts at a byte: its " or #, after a doubled backslash.
@@ -216,7 +216,7 @@ inline std::uint64_t run_before(const unsigned char* stop) {
       std::lower_bound(file.events.begin(), file.events.end(), offset_of(stop + 1 - word.size()));
   if (event != file.events.end() && *event <= offset_of(stop + 1)) return false;
   const unsigned char* const from = stop - count;
-  if (in_comment(from) || escaped(from) || passed_over(stop)) return false;
+  if (in_comment(from) || protected_by_backslash(from) || passed_over(stop)) return false;
   if (file.found[Unattested]++ < WARNING_LIMIT)
     hold(line_of(stop), offset_of(stop + 1), false,
          stop_text(bytes_from(from, stop + 1), (std::string("a syllable that the word list ") +

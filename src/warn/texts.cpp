@@ -110,18 +110,18 @@ std::string escape_before(const unsigned char* end) {
   return line.substr(line.find_last_not_of('\\', backslash) + 1);
 }
 
-std::string escape_text(int escaped) {
+std::string needless_backslash_text(int byte) {
   char text[200];
-  if (escaped >= 0x20 && escaped < 0x7F)
+  if (byte >= 0x20 && byte < 0x7F)
     std::snprintf(text, sizeof text,
                   "\"\\%c\" is written \"%c\": the backslash protects nothing; write a troff "
                   "escape with a doubled backslash, \"\\\\%c\"",
-                  escaped, escaped, escaped);
+                  byte, byte, byte);
   else
     std::snprintf(text, sizeof text,
                   "a backslash before byte %d protects nothing; write a troff escape with a "
                   "doubled backslash",
-                  escaped);
+                  byte);
   return text;
 }
 
@@ -209,7 +209,7 @@ std::string warning_text(Event event, const unsigned char* at) {
   case InRequestName: return read_as(line_before(at + 1, 12), "a crossed d in a request's name");
   case InEscapeName:
     return read_as(escape_before(at + 1), "a mark or a crossed d in a troff escape's name");
-  default: return escape_text(*at);
+  default: return needless_backslash_text(*at);
   }
 }
 

@@ -32,12 +32,12 @@ bool passed_over(const unsigned char* at) {
   return line != file.passed.end() && line->first <= offset;
 }
 
-void hold(unsigned long long line, unsigned long long offset, bool escape, const std::string& text,
-          bool not_utf8) {
+void hold(unsigned long long line, unsigned long long offset, bool backslash,
+          const std::string& text, bool not_utf8) {
   Held& h = file.held[file.held_count++];
   h.line = line;
   h.offset = offset;
-  h.escape = escape;
+  h.backslash = backslash;
   h.not_utf8 = not_utf8;
   h.text = text;
 }
@@ -67,10 +67,10 @@ void take_event(Event event, const unsigned char* at) {
     break;
   default: break;
   }
-  const bool escape = event == NeedlessEscape;
+  const bool backslash = event == NeedlessBackslash;
   if (file.block != nullptr) file.events.push_back(offset_of(at));
-  if (file.found[escape ? Escape : Other]++ < WARNING_LIMIT)
-    hold(line_of(at - 1), offset_of(at), escape, warning_text(event, at));
+  if (file.found[backslash ? Needless : Other]++ < WARNING_LIMIT)
+    hold(line_of(at - 1), offset_of(at), backslash, warning_text(event, at));
 }
 
 namespace {
@@ -245,12 +245,12 @@ std::string finish_warnings() {
   unsigned said = 0;
   for (unsigned i = 0; i < file.held_count && said < WARNING_LIMIT; ++i) {
     const Held& h = file.held[i];
-    if (h.escape && utf8_read_as_viqr) continue;
+    if (h.backslash && utf8_read_as_viqr) continue;
     write_warning(out, h.line, h.text);
     ++said;
   }
   const unsigned long long all = file.found[Other] + file.found[Unattested] + file.found[NotUtf8] +
-                                 (utf8_read_as_viqr ? 0 : file.found[Escape]);
+                                 (utf8_read_as_viqr ? 0 : file.found[Needless]);
   if (all > said)
     out += std::string("diaset: ") + file.name + ": warning: " + std::to_string(all - said) +
            " more warnings left unsaid\n";
