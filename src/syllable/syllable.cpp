@@ -1,8 +1,11 @@
 #include "syllable/syllable.hpp"
 
+#include "automaton/partition.hpp"
+
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace diaset {
 
@@ -230,30 +233,15 @@ void close(const Nfa& nfa, Subset& set) {
   std::sort(set.begin(), set.end());
 }
 
-// Merges states that no word tells apart, by refining a partition until it holds.
+// Merges states that no word tells apart. The dead state keeps block 0 and the start block 1,
+// for the numbering below.
 WordAutomaton minimized(const WordAutomaton& a) {
-  std::vector<std::uint32_t> block(a.states);
-  for (std::size_t s = 0; s < a.states; ++s) block[s] = s == 0 ? 0 : a.ends[s] + 1u;
-  for (std::size_t blocks = 0;;) {
-    std::map<std::vector<std::uint32_t>, std::uint32_t> ids;
-    std::vector<std::uint32_t> refined(a.states);
-    // The dead state keeps block 0 and the start block 1, for the numbering below.
-    for (const std::size_t s : {std::size_t{0}, std::size_t{1}}) {
-      std::vector<std::uint32_t> key{block[s]};
-      for (std::size_t c = 0; c < WORD_SYMBOLS; ++c)
-        key.push_back(block[a.next[s * WORD_SYMBOLS + c]]);
-      refined[s] = ids.emplace(key, static_cast<std::uint32_t>(ids.size())).first->second;
-    }
-    for (std::size_t s = 2; s < a.states; ++s) {
-      std::vector<std::uint32_t> key{block[s]};
-      for (std::size_t c = 0; c < WORD_SYMBOLS; ++c)
-        key.push_back(block[a.next[s * WORD_SYMBOLS + c]]);
-      refined[s] = ids.emplace(key, static_cast<std::uint32_t>(ids.size())).first->second;
-    }
-    block = refined;
-    if (ids.size() == blocks) break;
-    blocks = ids.size();
-  }
+  std::vector<std::uint32_t> first(a.states);
+  for (std::size_t s = 0; s < a.states; ++s) first[s] = s == 0 ? 0 : a.ends[s] + 1u;
+  const std::vector<std::uint32_t> block =
+      equivalent_states(std::move(first), WORD_SYMBOLS, [&a](std::size_t s, std::size_t c) {
+        return a.next[s * WORD_SYMBOLS + c];
+      });
   WordAutomaton m;
   m.states = *std::max_element(block.begin(), block.end()) + 1u;
   m.next.assign(m.states * WORD_SYMBOLS, 0);

@@ -3,6 +3,7 @@
 // in, then minimized, and its bytes grouped into classes that no state tells apart.
 #include "warn/automaton.hpp"
 
+#include "automaton/partition.hpp"
 #include "letters/letters.hpp"
 #include "syllable/syllable.hpp"
 #include "utf8/utf8.hpp"
@@ -445,19 +446,9 @@ Table walk(const Builder& builder) {
 // Merges the states that no input tells apart.
 Table minimized(const Table& t) {
   const std::size_t count = t.next.size();
-  std::vector<std::uint32_t> block(t.events.begin(), t.events.end());
-  for (std::size_t blocks = 0;;) {
-    std::map<std::vector<std::uint32_t>, std::uint32_t> ids;
-    std::vector<std::uint32_t> refined(count);
-    for (std::size_t s = 0; s < count; ++s) {
-      std::vector<std::uint32_t> key{block[s]};
-      for (const std::uint32_t to : t.next[s]) key.push_back(block[to]);
-      refined[s] = ids.emplace(key, static_cast<std::uint32_t>(ids.size())).first->second;
-    }
-    block = refined;
-    if (ids.size() == blocks) break;
-    blocks = ids.size();
-  }
+  const std::vector<std::uint32_t> block =
+      equivalent_states(std::vector<std::uint32_t>(t.events.begin(), t.events.end()), 256,
+                        [&t](std::size_t s, std::size_t b) { return t.next[s][b]; });
   // Those reached with no event first.
   std::vector<std::uint32_t> order(count, UINT32_MAX);
   std::uint32_t made = 0;
