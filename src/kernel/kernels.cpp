@@ -10,6 +10,7 @@ namespace diaset {
   namespace name {                                                                                 \
   extern const Kernel KERNEL;                                                                      \
   }
+DIASET_DECLARE(generic)
 DIASET_DECLARE(sse2)
 DIASET_DECLARE(avx2)
 DIASET_DECLARE(avx512)
@@ -23,10 +24,13 @@ const Kernel PLAIN{"plain", nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // The processor's kernels, from the plain one to the best it runs.
 struct Available {
-  std::array<const Kernel*, 5> list{&PLAIN};
+  std::array<const Kernel*, 6> list{&PLAIN};
   std::size_t count = 1;
 
   Available() {
+#if defined(DIASET_KERNEL_GENERIC)
+    list[count++] = &generic::KERNEL;
+#endif
 #if defined(DIASET_KERNEL_SSE2)
     list[count++] = &sse2::KERNEL;
 #endif

@@ -1,13 +1,15 @@
 // The one place that names vector types and processor instructions: the chunk maps are written
 // once, in GCC's and Clang's vector extensions, and compiled for each processor; this file gives
-// them the vector width of the processor at hand and the steps the extensions lack. Only
-// kernel.cpp includes it, and its names stay inside each build of that file.
+// them the vector width of the processor at hand and the steps the extensions lack. Built with
+// DIASET_GENERIC, it names no instruction: the extensions alone, which the compiler builds for
+// any processor. Only kernel.cpp includes it, and its names stay inside each build of that file.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
-#if defined(__AVX2__) || defined(__SSE2__)
+#if defined(DIASET_GENERIC)
+#elif defined(__AVX2__) || defined(__SSE2__)
 #include <immintrin.h>
 #elif defined(__ARM_NEON)
 #include <arm_neon.h>
@@ -15,7 +17,9 @@
 
 namespace {
 
-#if defined(__AVX512BW__)
+#if defined(DIASET_GENERIC)
+constexpr int VECTOR_BYTES = 16;
+#elif defined(__AVX512BW__)
 constexpr int VECTOR_BYTES = 64;
 #elif defined(__AVX2__)
 constexpr int VECTOR_BYTES = 32;
@@ -35,7 +39,12 @@ inline Bytes load(const unsigned char* at) {
 
 // A bit for each byte where the comparison held, from the first byte up.
 inline std::uint64_t bits(Hits hit) {
-#if defined(__AVX512BW__)
+#if defined(DIASET_GENERIC)
+  // A byte at a time, where no one instruction gathers them.
+  std::uint64_t gathered = 0;
+  for (int i = 0; i < VECTOR_BYTES; ++i) gathered |= std::uint64_t{hit[i] < 0} << i;
+  return gathered;
+#elif defined(__AVX512BW__)
   return _mm512_movepi8_mask(reinterpret_cast<__m512i>(hit));
 #elif defined(__AVX2__)
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(hit)));
@@ -51,7 +60,7 @@ inline std::uint64_t bits(Hits hit) {
 
 // Each byte's entry in a table of sixteen, repeated across the vector, by the byte's low four
 // bits, and 0 for a byte from 0x80. Processors with a byte shuffle have it.
-#if defined(__AVX2__) || defined(__ARM_NEON)
+#if !defined(DIASET_GENERIC) && (defined(__AVX2__) || defined(__ARM_NEON))
 #define DIASET_LOOKUP 1
 inline Bytes lookup(Bytes table, Bytes index) {
 #if defined(__AVX512BW__)
@@ -69,7 +78,7 @@ inline Bytes lookup(Bytes table, Bytes index) {
 
 // Each byte's entry in a table of 128, given as two vectors, by the byte's low seven bits.
 // Processors with AVX-512's byte permutes (VBMI) have it.
-#if defined(__AVX512VBMI__)
+#if !defined(DIASET_GENERIC) && defined(__AVX512VBMI__)
 #define DIASET_WIDE_LOOKUP 1
 inline Bytes wide_lookup(Bytes low, Bytes high, Bytes index) {
   return reinterpret_cast<Bytes>(_mm512_permutex2var_epi8(reinterpret_cast<__m512i>(low),
