@@ -114,11 +114,34 @@ void scan_byte(Run& run, int byte) {
   }
 }
 
-void scan_turns(Run& run, void (*turn)(Run&, int), void (*fast)(Run&)) {
+namespace {
+
+// Takes turns to the end of a line that names no file, the newline a turn takes last; false where
+// the input ends first. Such a line's bytes need not be read for a name, and the loop keeps no
+// state from one byte to the next.
+template <void (*TURN)(Run& run, int byte)> bool take_line(Run& run) {
+  for (;;) {
+    const int byte = take_byte(run.in);
+    if (byte < 0) return false;
+    TURN(run, byte);
+    // A turn that took a newline after its first byte, a backslash's, ends the line too.
+    if (byte_taken_last(run.in) == '\n') return true;
+  }
+}
+
+} // namespace
+
+template <void (*TURN)(Run& run, int byte)> void scan_turns(Run& run, void (*fast)(Run& run)) {
   NamingLine line = NamingLine::Start;
   for (;;) {
-    // The fast path takes no line that may name a file: it stops at its start.
-    if (fast != nullptr && line == NamingLine::Other) {
+    if (line == NamingLine::Other) {
+      // With no fast path, the rest of the line is taken byte by byte in a loop of its own.
+      if (fast == nullptr) {
+        if (!take_line<TURN>(run)) break;
+        line = NamingLine::Start;
+        continue;
+      }
+      // The fast path takes no line that may name a file: it stops at its start.
       const unsigned char* const from = run.in.pos;
       fast(run);
       if (run.in.pos != from) line = naming_after_fast(run, from);
@@ -132,17 +155,21 @@ void scan_turns(Run& run, void (*turn)(Run&, int), void (*fast)(Run&)) {
       continue;
     }
     take_byte(run.in);
-    turn(run, byte);
+    TURN(run, byte);
     // A turn that took a newline after its first byte, a backslash's, ends the line too.
     if (byte_taken_last(run.in) == '\n') line = NamingLine::Start;
   }
 }
 
+template void scan_turns<scan_byte>(Run& run, void (*fast)(Run& run));
+template void scan_turns<scan_utf8_byte>(Run& run, void (*fast)(Run& run));
+
 void scan_input(Run& run) {
   // Conversion takes every byte on the byte-by-byte path: it is not asked to be fast, and the
   // VIQR it writes depends on what it wrote before, in this file or the one before.
   if (run.writer.converts)
-    return scan_turns(run, run.writer.reads_utf8 ? scan_utf8_byte : scan_byte, nullptr);
+    return run.writer.reads_utf8 ? scan_turns<scan_utf8_byte>(run, nullptr)
+                                 : scan_turns<scan_byte>(run, nullptr);
   if (run.writer.reads_utf8) return scan_utf8_input(run);
   drop_byte_order_mark(run, true);
   // The renderings are made for the run's letter form, whose writer writes its letters whole so,
@@ -151,7 +178,7 @@ void scan_input(Run& run) {
   static bool replayed = false;
   if (prepared_for != run.writer.whole_letter) replayed = prepare_renderings(run);
   prepared_for = run.writer.whole_letter;
-  scan_turns(run, scan_byte, replayed ? replay_turns : nullptr);
+  scan_turns<scan_byte>(run, replayed ? replay_turns : nullptr);
 }
 
 void start_file_warnings(Run& run, const char* name) {
