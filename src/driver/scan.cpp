@@ -116,6 +116,31 @@ void scan_byte(Run& run, int byte) {
 
 namespace {
 
+// The bytes that either scan's turn writes as they stand, taking no more, and after which such a
+// byte is written as it stands in every form, VIQR's escapes too: ASCII but the vowels, d, the
+// escape and the newline.
+constexpr std::array<bool, 256> plain_run_bytes() {
+  std::array<bool, 256> plain{};
+  for (std::size_t b = 0; b < 0x80; ++b) plain[b] = true;
+  for (const char c : VOWELS) plain[static_cast<unsigned char>(c)] = false;
+  plain['d'] = plain['D'] = plain['\\'] = plain['\n'] = false;
+  return plain;
+}
+
+constexpr std::array<bool, 256> PLAIN_RUN_BYTES = plain_run_bytes();
+
+// Copies the plain bytes that follow a plain byte's turn, as far as the input and the output at
+// hand go: a turn for each would ask again what the first one's has settled.
+void copy_plain_run(Run& run) {
+  const unsigned char* from = run.in.pos;
+  char* to = run.out.pos;
+  const unsigned char* const end =
+      from + std::min(run.in.end - from, static_cast<std::ptrdiff_t>(run.out.end - to));
+  while (from != end && PLAIN_RUN_BYTES[*from]) *to++ = static_cast<char>(*from++);
+  run.in.pos = from;
+  run.out.pos = to;
+}
+
 // Takes turns to the end of a line that names no file, the newline a turn takes last; false where
 // the input ends first. Such a line's bytes need not be read for a name, and the loop keeps no
 // state from one byte to the next.
@@ -126,6 +151,7 @@ template <void (*TURN)(Run& run, int byte)> bool take_line(Run& run) {
     TURN(run, byte);
     // A turn that took a newline after its first byte, a backslash's, ends the line too.
     if (byte_taken_last(run.in) == '\n') return true;
+    if (PLAIN_RUN_BYTES[static_cast<unsigned char>(byte)]) copy_plain_run(run);
   }
 }
 
