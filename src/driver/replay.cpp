@@ -117,13 +117,13 @@ bool prepare_renderings(Run& run) {
     for (unsigned first = LEADS; first < 256; ++first) no_rendering(first, second);
     if (names_characters(run) && second >= 0x80) no_rendering('\\', second);
   }
-  replay.third_keys[0] = THIRD_KEY;
+  std::copy(THIRD_KEY.begin(), THIRD_KEY.end(), replay.third_keys);
   if (names_characters(run)) {
     std::uint16_t at;
     std::memcpy(&at, PUNCTUATION, sizeof at);
     replay.pair_keys[at] = CLASS_RENDERINGS;
     for (unsigned last = 0; last < 256; ++last)
-      replay.third_keys[1][last] =
+      replay.third_keys[256 + last] =
           (last & 0xC0) == 0x80 ? static_cast<std::uint16_t>(last & 0x3F) : NAMED_KEY;
   }
   bool& short_renderings = replay.short_renderings;
@@ -215,10 +215,15 @@ bool map_window(const unsigned char* from, std::size_t size, bool named, bool& h
 // The rendering of the turn at a byte, by two loads that do not wait for each other: the third
 // byte's key is a class's, or with glyph names, NAMED, after a byte from 0x80 the last byte's of
 // one of U+2000 to U+203F. Any other character written by name has none, and a key past them all.
+// The first byte's top bit is read from the pair, as it lies in memory, with no load of its own:
+// doubled, it is the offset of the keys after a byte from 0x80.
+constexpr unsigned FIRST_IN_PAIR = std::endian::native == std::endian::little ? 0 : 8;
+
 template <bool NAMED> inline std::size_t rendering_key(const unsigned char* turn) {
   std::uint16_t pair;
   std::memcpy(&pair, turn, sizeof pair);
-  return std::size_t{replay.pair_keys[pair]} + replay.third_keys[NAMED ? turn[0] >> 7 : 0][turn[2]];
+  const unsigned after_high = NAMED ? (pair >> FIRST_IN_PAIR & 0x80u) << 1 : 0;
+  return std::size_t{replay.pair_keys[pair]} + replay.third_keys[after_high + turn[2]];
 }
 
 // One turn: the plain run before it, then its rendering. COPY is how many bytes a rendering's

@@ -121,9 +121,10 @@ struct ReplayTables {
   char short_texts[RENDERING_COUNT][SHORT_COPY];
   // The keys of the first two bytes together, by the two bytes as they lie in memory.
   std::uint16_t pair_keys[256 * 256];
-  // The keys of the third byte, by the top bit of the first: a class's, or with glyph names the
-  // last byte of a character of U+2000 to U+203F.
-  ClassKeys third_keys[2];
+  // The keys of the third byte, by the top bit of the first, 256 to each: a class's, or with glyph
+  // names the last byte of a character of U+2000 to U+203F. One array, indexed by the top bit and
+  // the byte together.
+  std::uint16_t third_keys[2 * 256];
   // Room for every distinct text, with the longest copy's worth to spare after the last.
   char texts[64 * 1024 + MAX_RENDERING_SIZE];
   // Whether every rendering fits SHORT_COPY.
