@@ -11,6 +11,8 @@
 #include "troff/troff_line.hpp"
 #include "warn/warn.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 
