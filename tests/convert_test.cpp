@@ -94,6 +94,10 @@ TEST(Convert, ViqrToViqrMakesTheEscapesMinimal) {
           {"\\a\\b\\c date\\(1) \\dd d\\d \\\\fB a\\. i\\^ \\.",
            "abc date(1) d\\d d\\d \\\\fB a\\. i^ ."},
           {"dda^u\\? Vie^.t \\ddd", "dda^u\\? Vie^.t \\ddd"},
+          // Runs of plain bytes, marks among them: the first settles what a letter or a d left
+          // open.
+          {"a\\'' x'.^( ba\\.,. d\\d'x u+\\+ a^\\'' ca'. od, x",
+           "a\\'' x'.^( ba\\.,. d\\d'x u++ a^\\'' ca'. od, x"},
       },
       InputForm::Viqr, LetterForm::Viqr);
 }

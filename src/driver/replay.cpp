@@ -23,10 +23,12 @@ namespace {
 // takes a turn, as does an escape before any byte from 0x80.
 bool names_characters(Run& run) { return run.writer.names_characters; }
 
-// The key of a pair of bytes that starts a character written by name: past every rendering's,
-// whatever the third byte adds.
-constexpr std::uint16_t NAMED_KEY = 0x4000;
-static_assert(NAMED_KEY >= RENDERING_COUNT);
+// The key of a pair of bytes that starts a character written by name: the first with no
+// rendering, whatever the third byte adds, and the punctuation's key with a third byte that
+// continues no character.
+constexpr std::uint16_t NAMED_KEY = CLASS_RENDERINGS + PUNCTUATION_COUNT;
+constexpr std::uint16_t NOT_CONTINUING = PUNCTUATION_COUNT;
+static_assert(NAMED_KEY + NOT_CONTINUING < RENDERING_COUNT && THIRD_CLASSES <= NO_RENDERING_COUNT);
 
 unsigned char representative(std::string_view bytes, std::size_t cls) {
   return cls < bytes.size() ? static_cast<unsigned char>(bytes[cls]) : 'x';
@@ -45,7 +47,7 @@ bool render_classes(const Options& options) {
     std::string text = aside.take();
     r.size = static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), 0xFF));
     r.advance = static_cast<std::uint8_t>(sample->in.pos - bytes);
-    r.source = 0;
+    r.source = FromTexts;
     return text;
   };
   for (std::size_t first = 0; first < FIRST_BYTES.size(); ++first)
@@ -61,7 +63,7 @@ bool render_classes(const Options& options) {
           return false;
         if (bytes[0] == '\\') {
           // The byte after the escape, as the input has it.
-          r.source = 1;
+          r.source = FromInput;
           r.text = static_cast<std::uint16_t>(r.advance - 1);
           continue;
         }
@@ -117,21 +119,23 @@ bool prepare_renderings(Run& run) {
     for (unsigned first = LEADS; first < 256; ++first) no_rendering(first, second);
     if (names_characters(run) && second >= 0x80) no_rendering('\\', second);
   }
-  replay.third_keys[0] = THIRD_KEY;
+  std::copy(THIRD_KEY.begin(), THIRD_KEY.end(), replay.third_keys);
   if (names_characters(run)) {
     std::uint16_t at;
     std::memcpy(&at, PUNCTUATION, sizeof at);
     replay.pair_keys[at] = CLASS_RENDERINGS;
     for (unsigned last = 0; last < 256; ++last)
-      replay.third_keys[1][last] =
-          (last & 0xC0) == 0x80 ? static_cast<std::uint16_t>(last & 0x3F) : NAMED_KEY;
+      replay.third_keys[256 + last] =
+          (last & 0xC0) == 0x80 ? static_cast<std::uint16_t>(last & 0x3F) : NOT_CONTINUING;
   }
+  for (std::size_t key = NAMED_KEY; key < RENDERING_COUNT; ++key)
+    replay.renderings[key] = {0, 0, 1, NoRendering};
   bool& short_renderings = replay.short_renderings;
   short_renderings = true;
   for (const Rendering& r : replay.renderings)
     short_renderings = short_renderings && r.size <= SHORT_COPY;
   for (std::size_t key = 0; short_renderings && key < RENDERING_COUNT; ++key)
-    if (replay.renderings[key].source == 0)
+    if (replay.renderings[key].source == FromTexts)
       std::memcpy(replay.short_texts[key], replay.texts + replay.renderings[key].text,
                   replay.renderings[key].size);
   return true;
@@ -215,33 +219,46 @@ bool map_window(const unsigned char* from, std::size_t size, bool named, bool& h
 // The rendering of the turn at a byte, by two loads that do not wait for each other: the third
 // byte's key is a class's, or with glyph names, NAMED, after a byte from 0x80 the last byte's of
 // one of U+2000 to U+203F. Any other character written by name has none, and a key past them all.
+// The first byte's top bit is read from the pair, as it lies in memory, with no load of its own:
+// doubled, it is the offset of the keys after a byte from 0x80.
+constexpr unsigned FIRST_IN_PAIR = std::endian::native == std::endian::little ? 0 : 8;
+
 template <bool NAMED> inline std::size_t rendering_key(const unsigned char* turn) {
   std::uint16_t pair;
   std::memcpy(&pair, turn, sizeof pair);
-  return std::size_t{replay.pair_keys[pair]} + replay.third_keys[NAMED ? turn[0] >> 7 : 0][turn[2]];
+  const unsigned after_high = NAMED ? (pair >> FIRST_IN_PAIR & 0x80u) << 1 : 0;
+  return std::size_t{replay.pair_keys[pair]} + replay.third_keys[after_high + turn[2]];
 }
 
 // One turn: the plain run before it, then its rendering. COPY is how many bytes a rendering's
-// copy takes: RENDERING_COPY, or SHORT_COPY where every rendering is that short.
-template <std::size_t COPY>
-[[gnu::always_inline]] inline void replay_turn(const unsigned char* turn, std::size_t key,
+// copy takes: RENDERING_COPY, or SHORT_COPY where every rendering is that short. With glyph
+// names, NAMED, a turn may have none: false, with the plain run written, and nothing else.
+template <std::size_t COPY, bool NAMED>
+[[gnu::always_inline]] inline bool replay_turn(const unsigned char* turn, std::size_t key,
                                                const unsigned char*& plain, char*& out) {
   out = copy_plain(out, plain, static_cast<std::size_t>(turn - plain));
+  plain = turn;
   // A copy, read before the stores through `out`, which could alias the table.
   const Rendering r = replay.renderings[key];
   if constexpr (COPY == SHORT_COPY) {
     const char* from = replay.short_texts[key];
-    if (r.source != 0) [[unlikely]]
+    // The one test for both turns that are not the texts'.
+    if (r.source != FromTexts) [[unlikely]] {
+      if (NAMED && r.source == NoRendering) return false;
       from = reinterpret_cast<const char*>(turn) + r.text;
+    }
     std::memcpy(out, from, COPY);
   } else {
+    if (NAMED && r.source == NoRendering) [[unlikely]]
+      return false;
     const char* const from =
-        (r.source != 0 ? reinterpret_cast<const char*>(turn) : replay.texts) + r.text;
+        (r.source != FromTexts ? reinterpret_cast<const char*>(turn) : replay.texts) + r.text;
     std::memcpy(out, from, COPY);
     if (r.size > COPY) std::memcpy(out + COPY, from + COPY, MAX_RENDERING_SIZE - COPY);
   }
   out += r.size;
   plain = turn + r.advance;
+  return true;
 }
 
 // A character written by name, or an escape before one, that is UTF-8: the plain run before it,
@@ -287,19 +304,14 @@ template <std::size_t COPY>
   return {run.in.pos, run.out.pos};
 }
 
-// A turn: its rendering; with glyph names, NAMED, a character's name where its pair of bytes
-// has no rendering's key.
+// A turn: its rendering; with glyph names, NAMED, a character's name where its key has none.
 template <std::size_t COPY, bool NAMED>
 inline void take_turn(Run& run, const unsigned char* turn, const unsigned char*& plain,
                       char*& out) {
-  const std::size_t key = rendering_key<NAMED>(turn);
-  if (NAMED && key >= RENDERING_COUNT) [[unlikely]] {
-    const Walked at = take_named_turn<COPY>(run, turn, {plain, out});
-    plain = at.plain;
-    out = at.out;
-    return;
-  }
-  replay_turn<COPY>(turn, key, plain, out);
+  if (replay_turn<COPY, NAMED>(turn, rendering_key<NAMED>(turn), plain, out)) return;
+  const Walked at = take_named_turn<COPY>(run, turn, {plain, out});
+  plain = at.plain;
+  out = at.out;
 }
 
 // A chunk with the name of a request that may name a file: its turns and its names in order, up

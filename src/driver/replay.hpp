@@ -42,7 +42,13 @@ inline constexpr std::size_t CLASS_RENDERINGS = FIRST_BYTES.size() * SECOND_CLAS
 // letter. Any other character is named on a path of its own.
 inline constexpr unsigned char PUNCTUATION[2] = {0xE2, 0x80};
 inline constexpr std::size_t PUNCTUATION_COUNT = 64;
-inline constexpr std::size_t RENDERING_COUNT = CLASS_RENDERINGS + PUNCTUATION_COUNT;
+// After them, the keys of turns with no rendering, a character's written by name or bytes that
+// are not UTF-8: one for each key a third byte adds to their pair's, 0 to 63 for a byte that
+// continues a character and 64 for any other. So every key a turn has is the table's, and the
+// walk asks whether a turn has a rendering as it asks where its text is.
+inline constexpr std::size_t NO_RENDERING_COUNT = PUNCTUATION_COUNT + 1;
+inline constexpr std::size_t RENDERING_COUNT =
+    CLASS_RENDERINGS + PUNCTUATION_COUNT + NO_RENDERING_COUNT;
 
 // Every rendering copies this many bytes, of which it keeps its size: a fixed length keeps the copy
 // free of branches. It holds any vowel with one mark, or a crossed d; the longer texts of a
@@ -56,7 +62,13 @@ struct alignas(8) Rendering {
   std::uint16_t text;   // where the output starts: in the texts, or at this input offset
   std::uint8_t size;    // output bytes
   std::uint8_t advance; // input bytes consumed
-  std::uint8_t source;  // 0: the texts; 1: the input, for the escaped byte
+  std::uint8_t source;  // where its text is (below)
+};
+
+enum RenderingSource : std::uint8_t {
+  FromTexts,   // the texts
+  FromInput,   // the input, for the escaped byte
+  NoRendering, // none: the turn takes a path of its own
 };
 
 using ClassKeys = std::array<std::uint16_t, 256>;
@@ -121,9 +133,10 @@ struct ReplayTables {
   char short_texts[RENDERING_COUNT][SHORT_COPY];
   // The keys of the first two bytes together, by the two bytes as they lie in memory.
   std::uint16_t pair_keys[256 * 256];
-  // The keys of the third byte, by the top bit of the first: a class's, or with glyph names the
-  // last byte of a character of U+2000 to U+203F.
-  ClassKeys third_keys[2];
+  // The keys of the third byte, by the top bit of the first, 256 to each: a class's, or with glyph
+  // names the last byte of a character of U+2000 to U+203F. One array, indexed by the top bit and
+  // the byte together.
+  std::uint16_t third_keys[2 * 256];
   // Room for every distinct text, with the longest copy's worth to spare after the last.
   char texts[64 * 1024 + MAX_RENDERING_SIZE];
   // Whether every rendering fits SHORT_COPY.

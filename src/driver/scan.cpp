@@ -11,6 +11,8 @@
 #include "troff/troff_line.hpp"
 #include "warn/warn.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 
@@ -114,11 +116,60 @@ void scan_byte(Run& run, int byte) {
   }
 }
 
-void scan_turns(Run& run, void (*turn)(Run&, int), void (*fast)(Run&)) {
+namespace {
+
+// The bytes that either scan's turn writes as they stand, taking no more, and after which such a
+// byte is written as it stands in every form, VIQR's escapes too: ASCII but the vowels, d, the
+// escape and the newline.
+constexpr std::array<bool, 256> plain_run_bytes() {
+  std::array<bool, 256> plain{};
+  for (std::size_t b = 0; b < 0x80; ++b) plain[b] = true;
+  for (const char c : VOWELS) plain[static_cast<unsigned char>(c)] = false;
+  plain['d'] = plain['D'] = plain['\\'] = plain['\n'] = false;
+  return plain;
+}
+
+constexpr std::array<bool, 256> PLAIN_RUN_BYTES = plain_run_bytes();
+
+// Copies the plain bytes that follow a plain byte's turn, as far as the input and the output at
+// hand go: a turn for each would ask again what the first one's has settled.
+void copy_plain_run(Run& run) {
+  const unsigned char* from = run.in.pos;
+  char* to = run.out.pos;
+  const unsigned char* const end =
+      from + std::min(run.in.end - from, static_cast<std::ptrdiff_t>(run.out.end - to));
+  while (from != end && PLAIN_RUN_BYTES[*from]) *to++ = static_cast<char>(*from++);
+  run.in.pos = from;
+  run.out.pos = to;
+}
+
+// Takes turns to the end of a line that names no file, the newline a turn takes last; false where
+// the input ends first. Such a line's bytes need not be read for a name, and the loop keeps no
+// state from one byte to the next.
+template <void (*TURN)(Run& run, int byte)> bool take_line(Run& run) {
+  for (;;) {
+    const int byte = take_byte(run.in);
+    if (byte < 0) return false;
+    TURN(run, byte);
+    // A turn that took a newline after its first byte, a backslash's, ends the line too.
+    if (byte_taken_last(run.in) == '\n') return true;
+    if (PLAIN_RUN_BYTES[static_cast<unsigned char>(byte)]) copy_plain_run(run);
+  }
+}
+
+} // namespace
+
+template <void (*TURN)(Run& run, int byte)> void scan_turns(Run& run, void (*fast)(Run& run)) {
   NamingLine line = NamingLine::Start;
   for (;;) {
-    // The fast path takes no line that may name a file: it stops at its start.
-    if (fast != nullptr && line == NamingLine::Other) {
+    if (line == NamingLine::Other) {
+      // With no fast path, the rest of the line is taken byte by byte in a loop of its own.
+      if (fast == nullptr) {
+        if (!take_line<TURN>(run)) break;
+        line = NamingLine::Start;
+        continue;
+      }
+      // The fast path takes no line that may name a file: it stops at its start.
       const unsigned char* const from = run.in.pos;
       fast(run);
       if (run.in.pos != from) line = naming_after_fast(run, from);
@@ -132,17 +183,21 @@ void scan_turns(Run& run, void (*turn)(Run&, int), void (*fast)(Run&)) {
       continue;
     }
     take_byte(run.in);
-    turn(run, byte);
+    TURN(run, byte);
     // A turn that took a newline after its first byte, a backslash's, ends the line too.
     if (byte_taken_last(run.in) == '\n') line = NamingLine::Start;
   }
 }
 
+template void scan_turns<scan_byte>(Run& run, void (*fast)(Run& run));
+template void scan_turns<scan_utf8_byte>(Run& run, void (*fast)(Run& run));
+
 void scan_input(Run& run) {
   // Conversion takes every byte on the byte-by-byte path: it is not asked to be fast, and the
   // VIQR it writes depends on what it wrote before, in this file or the one before.
   if (run.writer.converts)
-    return scan_turns(run, run.writer.reads_utf8 ? scan_utf8_byte : scan_byte, nullptr);
+    return run.writer.reads_utf8 ? scan_turns<scan_utf8_byte>(run, nullptr)
+                                 : scan_turns<scan_byte>(run, nullptr);
   if (run.writer.reads_utf8) return scan_utf8_input(run);
   drop_byte_order_mark(run, true);
   // The renderings are made for the run's letter form, whose writer writes its letters whole so,
@@ -151,7 +206,7 @@ void scan_input(Run& run) {
   static bool replayed = false;
   if (prepared_for != run.writer.whole_letter) replayed = prepare_renderings(run);
   prepared_for = run.writer.whole_letter;
-  scan_turns(run, scan_byte, replayed ? replay_turns : nullptr);
+  scan_turns<scan_byte>(run, replayed ? replay_turns : nullptr);
 }
 
 void start_file_warnings(Run& run, const char* name) {

@@ -23,11 +23,11 @@ void drop_byte_order_mark(Run& run, bool warn);
 // it.
 void scan_byte(Run& run, int byte);
 
-// Takes turns to the input's end, each on the byte-by-byte path from its first byte, or where one
-// is given and the line at hand is not one that may name a file, on the fast path as far as it
-// goes (to near its block's end, or to such a line, at its start or in its first bytes). A line
-// that names a file passes as it stands.
-void scan_turns(Run& run, void (*turn)(Run& run, int byte), void (*fast)(Run& run));
+// Takes turns to the input's end, each on the byte-by-byte path from its first byte (TURN, which
+// the loop calls directly), or where one is given and the line at hand is not one that may name a
+// file, on the fast path as far as it goes (to near its block's end, or to such a line, at its
+// start or in its first bytes). A line that names a file passes as it stands.
+template <void (*TURN)(Run& run, int byte)> void scan_turns(Run& run, void (*fast)(Run& run));
 
 // Filters the open input to its end, in the run's forms.
 void scan_input(Run& run);

@@ -481,7 +481,7 @@ void scan_utf8_input(Run& run) {
   prepared_for = run.writer.whole_letter;
   // A byte-order mark says only that the text is UTF-8: dropped, as preconv drops it.
   drop_byte_order_mark(run, false);
-  scan_turns(run, scan_utf8_byte, letter_texts_fit ? walk_letters : nullptr);
+  scan_turns<scan_utf8_byte>(run, letter_texts_fit ? walk_letters : nullptr);
 }
 
 } // namespace diaset
