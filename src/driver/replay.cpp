@@ -62,7 +62,7 @@ bool render_classes(const Options& options) {
         if (text.size() > MAX_RENDERING_SIZE || used + text.size() > sizeof replay.texts)
           return false;
         if (bytes[0] == '\\') {
-          // The byte after the escape, as the input has it.
+          // The byte after the backslash, as the input has it.
           r.source = FromInput;
           r.text = static_cast<std::uint16_t>(r.advance - 1);
           continue;
@@ -106,7 +106,7 @@ bool prepare_renderings(Run& run) {
       std::memcpy(&at, pair, sizeof at);
       replay.pair_keys[at] = static_cast<std::uint16_t>(FIRST_KEY[pair[0]] + SECOND_KEY[second]);
     }
-  // A byte that may lead a character, and with glyph names the escape before any byte from
+  // A byte that may lead a character, and with glyph names the backslash before any byte from
   // 0x80, start a turn that no rendering holds, as a character's name does.
   const auto no_rendering = [](unsigned first, unsigned second) {
     const unsigned char pair[2] = {static_cast<unsigned char>(first),
@@ -147,10 +147,10 @@ constexpr std::size_t WINDOW = REPLAY_WINDOW;
 
 // A byte's turn changes something only where the byte after it belongs to it: a vowel before
 // a mark, a d before another d. Any other vowel or d is written as it stands, so it is copied
-// with the plain run; only those turns, and every escape, are mapped, and with glyph names every
+// with the plain run; only those turns, and every backslash, are mapped, and with glyph names every
 // byte from 0xC0, which may lead a character written by its name. A byte from 0x80 that is not
 // part of a character, as 0x80 to 0xBF alone are not, is written as it came, as a plain byte is.
-// The bytes a turn consumes are marks, d's, escaped bytes and a character's own; a mapped byte
+// The bytes a turn consumes are marks, d's, backslashed bytes and a character's own; a mapped byte
 // among them is passed over by the walk.
 static_assert(
     [] {

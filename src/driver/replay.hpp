@@ -1,5 +1,5 @@
 // Replay: the scan loop's fast path. Most bytes are copied as they stand. The others, vowels, d
-// and the escape, take a turn whose output and length depend only on the class of that byte and
+// and the backslash, take a turn whose output and length depend only on the class of that byte and
 // of the two after it, so each class of three bytes is rendered once by the byte-by-byte path,
 // when filtering starts, and replayed from a table of renderings. The loop maps a window's
 // own-turn bytes in a bitmap, by the kernel, then walks from one to the next, copying the plain
@@ -22,7 +22,7 @@
 namespace diaset {
 
 // The bytes that make a class of their own at each of the three places. The first byte is one
-// that takes a turn of its own: a vowel, d or the escape; plain bytes are copied in runs and
+// that takes a turn of its own: a vowel, d or the backslash; plain bytes are copied in runs and
 // have no rendering. After it, every other byte is in the last class of its place.
 inline constexpr std::string_view FIRST_BYTES = "aeiouyAEIOUYdD\\";
 static_assert(FIRST_BYTES.substr(0, VOWELS.size()) == VOWELS);
@@ -67,7 +67,7 @@ struct alignas(8) Rendering {
 
 enum RenderingSource : std::uint8_t {
   FromTexts,   // the texts
-  FromInput,   // the input, for the escaped byte
+  FromInput,   // the input, for the backslashed byte
   NoRendering, // none: the turn takes a path of its own
 };
 

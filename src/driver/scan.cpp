@@ -20,13 +20,13 @@ namespace diaset {
 
 namespace {
 
-enum Path : unsigned char { Copy, Vowel, CrossedD, Escape, High };
+enum Path : unsigned char { Copy, Vowel, CrossedD, Backslash, High };
 
 constexpr std::array<Path, 256> path_table() {
   std::array<Path, 256> path{};
   for (const char c : VOWELS) path[static_cast<unsigned char>(c)] = Vowel;
   path['d'] = path['D'] = CrossedD;
-  path['\\'] = Escape;
+  path['\\'] = Backslash;
   for (std::size_t b = 0x80; b < 0x100; ++b) path[b] = High;
   return path;
 }
@@ -48,7 +48,7 @@ void high_byte(Run& run, int byte) {
   put_plain_byte(run, byte);
 }
 
-void escape(Run& run) {
+void after_backslash(Run& run) {
   const int next = take_byte(run.in);
   if (next < 0) return;
   if (PATH[static_cast<unsigned char>(next)] == High) return high_byte(run, next);
@@ -110,7 +110,7 @@ void scan_byte(Run& run, int byte) {
   switch (PATH[static_cast<unsigned char>(byte)]) {
   case Vowel: vowel_path(run, byte); break;
   case CrossedD: crossed_d(run, byte); break;
-  case Escape: escape(run); break;
+  case Backslash: after_backslash(run); break;
   case High: high_byte(run, byte); break;
   case Copy: put_plain_byte(run, byte); break;
   }
@@ -119,8 +119,8 @@ void scan_byte(Run& run, int byte) {
 namespace {
 
 // The bytes that either scan's turn writes as they stand, taking no more, and after which such a
-// byte is written as it stands in every form, VIQR's escapes too: ASCII but the vowels, d, the
-// escape and the newline.
+// byte is written as it stands in every form, VIQR's backslashed bytes too: ASCII but the vowels,
+// d, the backslash and the newline.
 constexpr std::array<bool, 256> plain_run_bytes() {
   std::array<bool, 256> plain{};
   for (std::size_t b = 0; b < 0x80; ++b) plain[b] = true;
