@@ -19,10 +19,6 @@ ReplayTables replay;
 
 namespace {
 
-// With glyph names, characters outside ASCII are written by name: each byte that may lead one
-// takes a turn, as does an escape before any byte from 0x80.
-bool names_characters(Run& run) { return run.writer.names_characters; }
-
 // The key of a pair of bytes that starts a character written by name: the first with no
 // rendering, whatever the third byte adds, and the punctuation's key with a third byte that
 // continues no character.
@@ -117,10 +113,10 @@ bool prepare_renderings(Run& run) {
   };
   for (unsigned second = 0; second < 256; ++second) {
     for (unsigned first = LEADS; first < 256; ++first) no_rendering(first, second);
-    if (names_characters(run) && second >= 0x80) no_rendering('\\', second);
+    if (run.writer.names_characters && second >= 0x80) no_rendering('\\', second);
   }
   std::copy(THIRD_KEY.begin(), THIRD_KEY.end(), replay.third_keys);
-  if (names_characters(run)) {
+  if (run.writer.names_characters) {
     std::uint16_t at;
     std::memcpy(&at, PUNCTUATION, sizeof at);
     replay.pair_keys[at] = CLASS_RENDERINGS;
@@ -152,21 +148,20 @@ constexpr std::size_t WINDOW = REPLAY_WINDOW;
 // part of a character, as 0x80 to 0xBF alone are not, is written as it came, as a plain byte is.
 // The bytes a turn consumes are marks, d's, backslashed bytes and a character's own; a mapped byte
 // among them is passed over by the walk.
-static_assert(
-    [] {
-      for (std::size_t b = 0; b < LEADS; ++b)
-        if (LEAD_RULES[b].length != 0) return false;
-      return true;
-    }(),
-    "every character of more than one byte starts from LEADS");
-enum TurnBits : std::uint8_t { VowelBit = 1, DBit = 2, EscapeBit = 4, MarkBit = 8, LeadBit = 16 };
+enum TurnBits : std::uint8_t {
+  VowelBit = 1,
+  DBit = 2,
+  BackslashBit = 4,
+  MarkBit = 8,
+  LeadBit = 16
+};
 
 constexpr std::array<std::uint8_t, 256> turn_bits() {
   std::array<std::uint8_t, 256> bits{};
   for (const char c : VOWELS) bits[static_cast<unsigned char>(c)] |= VowelBit;
   bits['d'] |= DBit;
   bits['D'] |= DBit;
-  bits['\\'] |= EscapeBit;
+  bits['\\'] |= BackslashBit;
   for (const char c : MARKS) bits[static_cast<unsigned char>(c)] |= MarkBit;
   for (std::size_t b = LEADS; b < 0x100; ++b) bits[b] |= LeadBit;
   return bits;
@@ -191,7 +186,7 @@ auto& naming_requests = replay.naming_requests;
 bool map_window(const unsigned char* from, std::size_t size, bool named, bool& high) {
   const std::size_t whole = kernel->map_turns != nullptr ? size / CHUNK : 0;
   high = whole > 0 && kernel->map_turns(from, whole, named, own_turns, naming_requests);
-  const unsigned alone = EscapeBit | (named ? LeadBit : 0);
+  const unsigned alone = BackslashBit | (named ? LeadBit : 0);
   for (std::size_t chunk = whole; chunk * CHUNK < size; ++chunk) {
     const std::size_t bytes = std::min(size - chunk * CHUNK, CHUNK);
     std::uint64_t turns = 0, requests = 0;
@@ -199,10 +194,7 @@ bool map_window(const unsigned char* from, std::size_t size, bool named, bool& h
     for (std::size_t b = 0; b < bytes; ++b) {
       const unsigned char* const at = from + chunk * CHUNK + b;
       turns |= std::uint64_t{own_turn(at, alone)} << b;
-      // Both bytes compared, with no branch between them.
-      requests |= std::uint64_t{static_cast<unsigned>(at[0] == NAMING_REQUEST[0]) &
-                                static_cast<unsigned>(at[1] == NAMING_REQUEST[1])}
-                  << b;
+      requests |= std::uint64_t{may_name_file_at(at)} << b;
       tops |= at[0];
     }
     high = high || tops >= 0x80;
@@ -297,7 +289,6 @@ struct Walked {
 // byte-by-byte path. Out of line, given the walk's place and returning it by value, so that the
 // walk's own loop keeps it in registers: a reference to it, taken by a call, would keep it in
 // memory at every turn.
-template <std::size_t COPY>
 [[gnu::noinline]] Walked take_named_turn(Run& run, const unsigned char* turn, Walked at) {
   if (name_character(turn, at.plain, at.out)) return at;
   take_byte_by_byte(run, turn, at.plain, at.out, scan_byte);
@@ -309,7 +300,7 @@ template <std::size_t COPY, bool NAMED>
 inline void take_turn(Run& run, const unsigned char* turn, const unsigned char*& plain,
                       char*& out) {
   if (replay_turn<COPY, NAMED>(turn, rendering_key<NAMED>(turn), plain, out)) return;
-  const Walked at = take_named_turn<COPY>(run, turn, {plain, out});
+  const Walked at = take_named_turn(run, turn, {plain, out});
   plain = at.plain;
   out = at.out;
 }
@@ -401,7 +392,7 @@ void replay_turns(Run& run) {
   const unsigned char* const last = run.in.end - RENDERING_COPY - 1;
   const unsigned char* plain = run.in.pos;
   char* out = run.out.pos;
-  const bool named = names_characters(run);
+  const bool named = run.writer.names_characters;
   for (bool going = true; going && plain <= last;) {
     const unsigned char* const window = plain;
     const auto size = std::min(WINDOW, static_cast<std::size_t>(last - window) + 1);

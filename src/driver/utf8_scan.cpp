@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <optional>
 
 namespace diaset {
 
@@ -29,12 +28,6 @@ constexpr int MARK_LEAD = LETTER_LEADS.mark.first;
 constexpr int MARK_LEAD_LAST = LETTER_LEADS.mark.last;
 
 namespace {
-
-// With glyph names (-g) the output is ASCII: every other character is written as groff's name
-// for it, as groff's preconv writes it, so that groff needs no -k; but for bytes of VIQR input
-// that are not UTF-8 (below). Asked of the form at each use, as conversion takes the byte-by-byte
-// path without the scan loop.
-bool writes_ascii(Run& run) { return run.writer.names_characters; }
 
 // What stands for bytes that are not UTF-8: a character that is none, for the code.
 constexpr char32_t NOT_UTF8 = 0xFFFFFFFF;
@@ -140,7 +133,7 @@ void put_as_read(Run& run, const LetterBytes& r) {
     for (int i = 0; i < r.size; ++i) put_viqr_byte(run, r.bytes[i]);
     return;
   }
-  if (!writes_ascii(run))
+  if (!run.writer.names_characters)
     return put_text(run.out, reinterpret_cast<const char*>(r.bytes),
                     static_cast<std::size_t>(r.size));
   for (int at = 0; at < r.size;) {
@@ -171,7 +164,7 @@ char32_t read_character(Run& run, LetterBytes& r) {
 // single-byte encoding such as Latin-1, which groff reads its input as: they are left as they
 // came, and groff prints them so.
 void put_other(Run& run, const LetterBytes& r, char32_t code) {
-  if (!writes_ascii(run)) return put_as_read(run, r);
+  if (!run.writer.names_characters) return put_as_read(run, r);
   if (code != NOT_UTF8) return put_name(run, code);
   if (!run.writer.reads_utf8)
     return put_text(run.out, reinterpret_cast<const char*>(r.bytes),
@@ -270,7 +263,7 @@ constexpr std::array<Start, 256> ASCII_START = starts(true);
 
 // The starts of turns for the output in force.
 const std::array<Start, 256>& turn_start(Run& run) {
-  return writes_ascii(run) ? ASCII_START : START;
+  return run.writer.names_characters ? ASCII_START : START;
 }
 
 } // namespace
@@ -342,7 +335,7 @@ void prepare_keyed_letters(Run& run) {
     KeyedLetter& k = keyed_letters[key];
     std::string bytes;
     put_utf8(bytes, code);
-    if (letter < 0 && !writes_ascii(run)) {
+    if (letter < 0 && !run.writer.names_characters) {
       k = {{bytes[0]}, 1, 1, -1};
       continue;
     }
@@ -391,7 +384,7 @@ bool walk_window(Run& run, const unsigned char* window, std::size_t size,
     // but for the keyed characters' own.
     const std::uint64_t keyed_bytes = m.keyed | m.keyed << 1 | (m.keyed & m.threes) << 2;
     const std::uint64_t others =
-        (m.marked | (writes_ascii(run) ? m.high & ~keyed_bytes : 0)) & ~taken;
+        (m.marked | (run.writer.names_characters ? m.high & ~keyed_bytes : 0)) & ~taken;
     const auto write_keyed = [&](unsigned at) {
       const KeyedLetter& k = keyed_letters[m.keys[at] | (threes >> at & 1) << 8];
       out = copy_plain(out, plain, static_cast<std::size_t>(base + at - plain));

@@ -13,9 +13,6 @@ namespace diaset {
 
 inline constexpr std::size_t CHUNK = 64;
 
-// The first byte that may lead a character of more than one byte in UTF-8.
-inline constexpr unsigned char LEADS = 0xC0;
-
 // Where a chunk of UTF-8 may hold letters. A precomposed letter's bytes with no combining
 // mark's lead after them are read in the walk by their key: for two bytes, the lead's place in
 // the run of those letters' leads and the low six bits of the second byte; for three (the one

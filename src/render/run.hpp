@@ -47,10 +47,12 @@ struct Writer {
   void (*crossed_d)(Run& run, int d);
   // A letter of the table, written whole.
   void (*whole_letter)(Run& run, int letter);
-  bool reads_utf8;       // the input is UTF-8, of which only the letters are changed
-  bool names_characters; // the output is ASCII: every other character is written by groff's name
-  bool converts;         // the output is text, not troff: each byte takes the byte-by-byte path
-  bool escapes_plain;    // the output is VIQR, in which a plain byte may need a backslash
+  bool reads_utf8; // the input is UTF-8, of which only the letters are changed
+  // The output is ASCII: every other character is written by groff's name, as preconv writes
+  // it, so that groff needs no -k.
+  bool names_characters;
+  bool converts;      // the output is text, not troff: each byte takes the byte-by-byte path
+  bool escapes_plain; // the output is VIQR, in which a plain byte may need a backslash
 };
 
 struct Run {

@@ -115,9 +115,11 @@ Naming names_file(const unsigned char* line, const unsigned char* end);
 inline constexpr std::string_view NAMING_REQUEST = "lf";
 
 // Whether the bytes at a place are the request's name, as the walks' maps have it; the byte
-// after the place is read.
+// after the place is read. Both bytes are compared, with no branch between them, as the maps of
+// the plain kernel ask it of each byte.
 inline bool may_name_file_at(const unsigned char* at) {
-  return at[0] == NAMING_REQUEST[0] && at[1] == NAMING_REQUEST[1];
+  return (static_cast<unsigned>(at[0] == NAMING_REQUEST[0]) &
+          static_cast<unsigned>(at[1] == NAMING_REQUEST[1])) != 0;
 }
 
 // The start of the line that a request's name at a place starts, as far as the bytes from `floor`

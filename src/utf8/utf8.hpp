@@ -95,6 +95,17 @@ constexpr std::array<LeadRule, 256> lead_rules() {
 
 inline constexpr std::array<LeadRule, 256> LEAD_RULES = lead_rules();
 
+// The bytes from which a character of more than one byte may start: those with their top two bits
+// set, which a vector of bytes tests at once.
+inline constexpr unsigned char LEADS = 0xC0;
+static_assert(
+    [] {
+      for (std::size_t b = 0; b < LEADS; ++b)
+        if (LEAD_RULES[b].length != 0) return false;
+      return true;
+    }(),
+    "every character of more than one byte starts from LEADS");
+
 // Whether a byte may stand at a place after a lead, the first such place numbered 1.
 constexpr bool may_follow(const LeadRule& rule, int place, int byte) {
   return byte >= (place == 1 ? rule.low : 0x80) && byte <= (place == 1 ? rule.high : 0xBF);
