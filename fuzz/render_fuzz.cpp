@@ -24,7 +24,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -245,29 +244,23 @@ std::string names_to_utf8(std::string_view out) {
 std::string warned;
 void keep_warnings(const char* data, std::size_t size) { warned.append(data, size); }
 
-// The filter run on the input in a run of its own, made with the options given.
-std::string render(std::string_view input, const diaset::Options& options,
-                   std::size_t block = SIZE_MAX) {
-  const auto run = std::make_unique<diaset::Run>(options);
-  return diaset::render_bytes(*run, input, block);
-}
-
 // Renders with warnings on, in both input forms, checking that they change no output byte and
 // are the same on every path and in blocks of any size.
 void check_warnings(std::string_view input) {
   const diaset::Kernel* const best = diaset::kernel;
   for (const auto form : {diaset::InputForm::Viqr, diaset::InputForm::Utf8}) {
-    const std::string quiet = render(input, diaset::Options{form});
+    const std::string quiet = diaset::render_bytes(diaset::Options{form}, input);
     const diaset::Options warning{form, diaset::LetterForm::Drawn, true, keep_warnings};
     diaset::kernel = diaset::kernels().front();
     warned.clear();
-    if (render(input, warning, 1) != quiet) fail("warnings change the output");
+    if (diaset::render_bytes(warning, input, 1) != quiet) fail("warnings change the output");
     const std::string slow = warned;
     for (const diaset::Kernel* k : diaset::kernels()) {
       diaset::kernel = k;
       for (const std::size_t block : {std::size_t{3}, std::size_t{64}, SIZE_MAX}) {
         warned.clear();
-        if (render(input, warning, block) != quiet) fail("warnings change the output");
+        if (diaset::render_bytes(warning, input, block) != quiet)
+          fail("warnings change the output");
         if (warned != slow) fail("the warnings depend on the path or the blocks");
       }
     }
@@ -278,17 +271,18 @@ void check_warnings(std::string_view input) {
 // Renders from one input form in one letter form, checking what holds in every form.
 std::string convert(std::string_view input, diaset::InputForm from, diaset::LetterForm to) {
   const diaset::Options options{from, to};
-  const std::string out = render(input, options);
-  if (render(input, options) != out) fail("rendering twice differs");
+  const std::string out = diaset::render_bytes(options, input);
+  if (diaset::render_bytes(options, input) != out) fail("rendering twice differs");
   // Every other kernel the processor runs.
   const diaset::Kernel* const best = diaset::kernel;
   for (const diaset::Kernel* k : diaset::kernels()) {
     diaset::kernel = k;
-    if (render(input, options) != out) fail("the kernels' paths differ");
+    if (diaset::render_bytes(options, input) != out) fail("the kernels' paths differ");
   }
   diaset::kernel = best;
   for (const std::size_t block : {std::size_t{1}, std::size_t{3}, std::size_t{64}})
-    if (render(input, options, block) != out) fail("the output depends on the blocks");
+    if (diaset::render_bytes(options, input, block) != out)
+      fail("the output depends on the blocks");
   return out;
 }
 

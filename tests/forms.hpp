@@ -5,15 +5,12 @@
 #include "render/run.hpp"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
 inline std::string render(std::string_view input, const diaset::Options& options = {},
                           std::size_t block = SIZE_MAX) {
-  // Its blocks are too large for the stack.
-  const auto run = std::make_unique<diaset::Run>(options);
-  return diaset::render_bytes(*run, input, block);
+  return diaset::render_bytes(options, input, block);
 }
 
 inline std::string render(std::string_view input, diaset::InputForm in, diaset::LetterForm form,

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 namespace diaset {
 
@@ -220,7 +221,10 @@ void finish_file_warnings(Run& run) {
   run.options.warning_writer(told.data(), told.size());
 }
 
-std::string render_bytes(Run& run, std::string_view bytes, std::size_t block) {
+std::string render_bytes(const Options& options, std::string_view bytes, std::size_t block) {
+  // Its blocks are too large for the stack.
+  const auto made = std::make_unique<Run>(options);
+  Run& run = *made;
   std::string text;
   start_output(run.out, text);
   open_input_bytes(run.in, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),

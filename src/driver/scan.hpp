@@ -37,8 +37,9 @@ void start_file_warnings(Run& run, const char* name);
 // Gives the file's warnings, after the output written so far.
 void finish_file_warnings(Run& run);
 
-// Filters bytes held in memory, read in blocks of the given size, and returns the troff text;
-// warnings, if on, name the input "-". The run's output is started afresh.
-std::string render_bytes(Run& run, std::string_view bytes, std::size_t block = SIZE_MAX);
+// Filters bytes held in memory, read in blocks of the given size, in a run of its own made with
+// the options given, and returns the troff text; warnings, if on, name the input "-".
+std::string render_bytes(const Options& options, std::string_view bytes,
+                         std::size_t block = SIZE_MAX);
 
 } // namespace diaset
