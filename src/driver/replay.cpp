@@ -279,28 +279,23 @@ bool name_character(const unsigned char* turn, const unsigned char*& plain, char
   return true;
 }
 
-// Where a walk stands: the first byte not yet written, and where its output goes.
-struct Walked {
-  const unsigned char* plain;
-  char* out;
-};
+} // namespace
 
-// A turn that starts a character written by name, with no rendering: its name, or the
-// byte-by-byte path. Out of line, given the walk's place and returning it by value, so that the
-// walk's own loop keeps it in registers: a reference to it, taken by a call, would keep it in
-// memory at every turn.
-[[gnu::noinline]] Walked take_named_turn(Run& run, const unsigned char* turn, Walked at) {
+Walked take_named_turn(Run& run, const unsigned char* turn, Walked at,
+                       void (*scan)(Run& run, int byte)) {
   if (name_character(turn, at.plain, at.out)) return at;
-  take_byte_by_byte(run, turn, at.plain, at.out, scan_byte);
+  take_byte_by_byte(run, turn, at.plain, at.out, scan);
   return {run.in.pos, run.out.pos};
 }
+
+namespace {
 
 // A turn: its rendering; with glyph names, NAMED, a character's name where its key has none.
 template <std::size_t COPY, bool NAMED>
 inline void take_turn(Run& run, const unsigned char* turn, const unsigned char*& plain,
                       char*& out) {
   if (replay_turn<COPY, NAMED>(turn, rendering_key<NAMED>(turn), plain, out)) return;
-  const Walked at = take_named_turn(run, turn, {plain, out});
+  const Walked at = take_named_turn(run, turn, {plain, out}, scan_byte);
   plain = at.plain;
   out = at.out;
 }

@@ -156,6 +156,20 @@ bool prepare_renderings(Run& run);
 // hand, draining the output as it fills; the byte-by-byte path does the rest of a block.
 void replay_turns(Run& run);
 
+// Where a walk stands: the first byte not yet written, and where its output goes.
+struct Walked {
+  const unsigned char* plain;
+  char* out;
+};
+
+// A turn of a walk, where the output names characters, that starts a character with no text of
+// the walk's own (in VIQR, or a backslash before one): its name, as the byte-by-byte path writes
+// it, or that path, `scan`, for bytes that are not UTF-8. Reads four bytes after the turn. Out of
+// line, given the walk's place and returning it by value, so that the walk's own loop keeps it
+// in registers: a reference to it, taken by a call, would keep it in memory at every turn.
+[[gnu::noinline]] Walked take_named_turn(Run& run, const unsigned char* turn, Walked at,
+                                         void (*scan)(Run& run, int byte));
+
 // A turn of a walk that the byte-by-byte path takes: the plain bytes before it are copied, from
 // the walk's places in the input and the output, and `scan` reads the turn from its first byte,
 // leaving the input's and the output's places where it ends. They are passed by value, so that

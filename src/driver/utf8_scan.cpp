@@ -419,7 +419,14 @@ bool walk_window(Run& run, const unsigned char* window, std::size_t size,
         write_keyed(at);
         continue;
       }
-      // A letter with combining marks, or another character.
+      // A letter with combining marks takes the byte-by-byte path, which reads on as it needs;
+      // another character, where the output names characters, is named as in VIQR.
+      if ((m.marked >> at & 1) == 0) {
+        const Walked named = take_named_turn(run, base + at, {plain, out}, scan_utf8_byte);
+        plain = named.plain;
+        out = named.out;
+        continue;
+      }
       take_byte_by_byte(run, base + at, plain, out, scan_utf8_byte);
       out = run.out.pos;
       plain = run.in.pos;
