@@ -111,6 +111,9 @@ TEST(Warnings, EachSlipGivesOneWarning) {
       // The same in the name an escape takes, which the filter breaks as anywhere.
       {"\\\\(a. \\\\*[ddi]\n", no_word(1, "\\\\(a.", "\\\\(ạ", "\\\\(a\\.", ESCAPE_NAME) +
                                    no_word(1, "\\\\*[dd", "\\\\*[đ", "\\\\*[d\\d", ESCAPE_NAME)},
+      // The escapes' table says which take a name: \O does; \K is none of troff's, and what
+      // follows it is text.
+      {"\\\\Odd \\\\Ke^\n", no_word(1, "\\\\Odd", "\\\\O\xC4\x91", "\\\\Od\\d", ESCAPE_NAME)},
       // A backslash that protects nothing.
       {"\\fBx\\fP\n", escape_warning(1, 'f') + escape_warning(1, 'f')},
       {"a\n\\fB \\(em \\& .\\\"\n", escape_warning(2, 'f') + escape_warning(2, '(') +

@@ -3,6 +3,8 @@
 // in, then minimized, and its bytes grouped into classes that no state tells apart.
 #include "warn/automaton.hpp"
 
+#include "troff/escapes.hpp"
+
 #include "automaton/partition.hpp"
 #include "letters/letters.hpp"
 #include "syllable/syllable.hpp"
@@ -107,8 +109,6 @@ constexpr std::string_view ABBREVIATION_ENDS = "._:,";
 // The tones that a syllable with no tone may have typed after its final consonant by mistake;
 // a full stop and a question mark there are punctuation.
 constexpr std::string_view FINAL_TONES = "'`~";
-// Troff's escapes that take a name after them.
-constexpr std::string_view NAMED_ESCAPES = "fFsSnNmMgGkKvVyY*$";
 
 class Builder {
 public:
@@ -399,14 +399,20 @@ private:
   // The byte after a backslash troff reads.
   Step troff(const Reading& r, int b) const {
     if (b == '\n') return {at(Mid)}; // the line goes on
-    if (b == '(') return {at(TroffPair)};
-    if (b == '[') return {at(TroffBracket)};
-    if (b == '"' || b == '#') return {at(Comment)};
-    if (in(NAMED_ESCAPES, b)) return {at(TroffName)};
     // A backslash here is the input's own escape; read as UTF-8, troff's escaped backslash.
     if (b == '\\') return {utf8_ ? at(Mid) : at(Backslash)};
     if (b >= 0x80) return fresh(r, Plain, b);
-    return name_ends(b);
+    // What troff reads after the escape's letter: a name, as a size reads, is read as a name;
+    // a delimited argument, as the text it mostly is.
+    switch (escape_argument(static_cast<unsigned char>(b))) {
+    case EscapeArgument::TwoChars: return {at(TroffPair)};
+    case EscapeArgument::Bracketed: return {at(TroffBracket)};
+    case EscapeArgument::Comment:
+    case EscapeArgument::JoiningComment: return {at(Comment)};
+    case EscapeArgument::Name:
+    case EscapeArgument::Size: return {at(TroffName)};
+    default: return name_ends(b);
+    }
   }
 };
 
