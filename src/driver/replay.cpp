@@ -383,27 +383,20 @@ bool walk(Run& run, const unsigned char* window, std::size_t size, const unsigne
 void replay_turns(Run& run) {
   // A turn reads the two bytes after its own and may copy a whole copy's worth of input from the
   // byte after it; a plain run's first copy reads PLAIN_COPY bytes.
-  if (run.in.end - run.in.pos <= static_cast<std::ptrdiff_t>(RENDERING_COPY)) return;
-  const unsigned char* const last = run.in.end - RENDERING_COPY - 1;
-  const unsigned char* plain = run.in.pos;
-  char* out = run.out.pos;
   const bool named = run.writer.names_characters;
-  for (bool going = true; going && plain <= last;) {
-    const unsigned char* const window = plain;
-    const auto size = std::min(WINDOW, static_cast<std::size_t>(last - window) + 1);
-    bool high = false;
-    const bool naming = map_window(window, size, named, high);
-    // A window with no byte from 0x80 has no character to name: it is walked as without names,
-    // which looks no turn's key up as a character's.
-    if (named && high)
-      going = naming ? walk<true, true>(run, window, size, plain, out)
-                     : walk<true, false>(run, window, size, plain, out);
-    else
-      going = naming ? walk<false, true>(run, window, size, plain, out)
-                     : walk<false, false>(run, window, size, plain, out);
-  }
-  run.in.pos = plain;
-  run.out.pos = out;
+  walk_windows(run, WINDOW, RENDERING_COPY,
+               [&run, named](const unsigned char* window, std::size_t size,
+                             const unsigned char*& plain, char*& out) {
+                 bool high = false;
+                 const bool naming = map_window(window, size, named, high);
+                 // A window with no byte from 0x80 has no character to name: it is walked as
+                 // without names, which looks no turn's key up as a character's.
+                 if (named && high)
+                   return naming ? walk<true, true>(run, window, size, plain, out)
+                                 : walk<true, false>(run, window, size, plain, out);
+                 return naming ? walk<false, true>(run, window, size, plain, out)
+                               : walk<false, false>(run, window, size, plain, out);
+               });
 }
 
 } // namespace diaset

@@ -13,6 +13,7 @@
 #include "stream/output.hpp"
 #include "troff/troff_line.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -121,6 +122,23 @@ inline char* make_room(Output& output, char* out, std::size_t size) {
   output.pos = out;
   drain_output(output);
   return output.pos;
+}
+
+// The fast paths walk the block at hand a window of at most `most` bytes at a time, up to
+// `ahead` bytes before its end, as far as a turn near a window's end reads past it. Each window is
+// mapped and walked by `walk_window(window, size, plain, out)`, from the first byte not yet
+// written and the place its output goes, kept here in locals and moved on by the walk, which
+// returns false where the byte-by-byte path goes on from there (scan.hpp).
+template <class WalkWindow>
+inline void walk_windows(Run& run, std::size_t most, std::size_t ahead, WalkWindow walk_window) {
+  const unsigned char* plain = run.in.pos;
+  char* out = run.out.pos;
+  for (bool going = true; going && run.in.end - plain > static_cast<std::ptrdiff_t>(ahead);) {
+    const auto size = std::min(most, static_cast<std::size_t>(run.in.end - plain) - ahead);
+    going = walk_window(plain, size, plain, out);
+  }
+  run.in.pos = plain;
+  run.out.pos = out;
 }
 
 // The input is walked in windows: a bitmap of the window's own-turn bytes, then the walk.

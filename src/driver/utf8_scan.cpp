@@ -437,35 +437,30 @@ bool walk_window(Run& run, const unsigned char* window, std::size_t size,
   return true;
 }
 
-// Walks the block at hand from letter to letter, and returns where fewer than a map's worth of
-// bytes are left. A turn reads at most ten bytes: a base of three, two marks, and a third mark
-// that spoils the letter, or a character of two that is no mark; or another character, of up to
-// four bytes; so a turn mapped here never reads past the block.
+// Walks the block at hand from letter to letter, up to where fewer than a map's worth of bytes
+// are left. A turn reads at most ten bytes: a base of three, two marks, and a third mark that
+// spoils the letter, or a character of two that is no mark; or another character, of up to four
+// bytes; so a turn mapped here never reads past the block.
 void walk_letters(Run& run) {
-  const unsigned char* const block_end = run.in.end;
-  char* out = run.out.pos;
-  for (bool going = true;
-       going && block_end - run.in.pos > static_cast<std::ptrdiff_t>(AHEAD + PLAIN_COPY);) {
-    const unsigned char* const window = run.in.pos;
-    const auto size =
-        std::min(WINDOW, static_cast<std::size_t>(block_end - window) - AHEAD - PLAIN_COPY);
-    const unsigned char* plain = window;
-    const bool naming = map_window(window, size);
-    if (short_letters)
-      going = naming ? walk_window<true, true>(run, window, size, plain, out)
-                     : walk_window<true, false>(run, window, size, plain, out);
-    else
-      going = naming ? walk_window<false, true>(run, window, size, plain, out)
-                     : walk_window<false, false>(run, window, size, plain, out);
-    const unsigned char* const window_end = window + size;
-    if (going && plain < window_end) {
-      const auto rest = static_cast<std::size_t>(window_end - plain);
-      out = copy_plain(make_room(run.out, out, rest + PLAIN_COPY), plain, rest);
-      plain = window_end;
-    }
-    run.in.pos = plain;
-  }
-  run.out.pos = out;
+  walk_windows(run, WINDOW, AHEAD + PLAIN_COPY,
+               [&run](const unsigned char* window, std::size_t size, const unsigned char*& plain,
+                      char*& out) {
+                 const bool naming = map_window(window, size);
+                 const bool going =
+                     short_letters
+                         ? (naming ? walk_window<true, true>(run, window, size, plain, out)
+                                   : walk_window<true, false>(run, window, size, plain, out))
+                         : (naming ? walk_window<false, true>(run, window, size, plain, out)
+                                   : walk_window<false, false>(run, window, size, plain, out));
+                 // The rest of the window after its last turn is plain.
+                 const unsigned char* const window_end = window + size;
+                 if (going && plain < window_end) {
+                   const auto rest = static_cast<std::size_t>(window_end - plain);
+                   out = copy_plain(make_room(run.out, out, rest + PLAIN_COPY), plain, rest);
+                   plain = window_end;
+                 }
+                 return going;
+               });
 }
 
 } // namespace
