@@ -170,31 +170,29 @@ unsigned unlisted_letters(const unsigned char* stop) {
              : count;
 }
 
-// The letters and modifiers that end at a stop, up to 7 of them, after the stop, as one number:
-// for a stop after at least WORD_BYTES of the block, which reads them; 0 where a longer run of
-// them ends at it. The eight bytes before the stop are read as one number, the one before the
-// stop highest, and each byte's top bit says whether it is a letter or a modifier.
+// The bytes that end at a stop and hold the syllable it may be the tone of, up to 7 of them, after
+// the stop, as one number: for a stop after at least WORD_BYTES of the block, which reads them;
+// 0 where a longer run of them ends at it. They are the bytes from the lowest of the letters and
+// modifiers up, a test of a few steps for all eight bytes at once that takes in some bytes of no
+// syllable too; as a key they do as well, since where fewer than eight of them end at the stop,
+// the byte before them is no letter or modifier, and what the list says of the stop's syllable is
+// said by them alone. In real text a space comes before most words. The eight bytes before the
+// stop are read as one number, the one before the stop highest, and each byte's top bit says
+// whether it is in the run.
 constexpr unsigned WORD_BYTES = 8;
 constexpr std::uint64_t EACH = 0x0101010101010101u; // times a byte: that byte in each place
 constexpr std::uint64_t TOPS = 0x80 * EACH, LOWS = 0x7F * EACH;
-
-// The top bit of each byte of `bytes` that is `b`.
-constexpr std::uint64_t bytes_equal(std::uint64_t bytes, unsigned char b) {
-  const std::uint64_t differ = bytes ^ (b * EACH);
-  return ~(((differ & LOWS) + LOWS) | differ) & TOPS;
-}
+constexpr unsigned char RUN_FIRST = '(';
+static_assert(RUN_FIRST <= 'A' &&
+                  std::ranges::all_of(MODIFIERS, [](char c) { return c >= RUN_FIRST; }),
+              "the run takes in every letter and modifier");
 
 inline std::uint64_t run_before(const unsigned char* stop) {
   std::uint64_t bytes;
   std::memcpy(&bytes, stop - WORD_BYTES, sizeof bytes);
   if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
-  // A letter of either case is a small one with bit 5 set, from 'a' to 'z', and below 0x80.
-  const std::uint64_t small = (bytes & LOWS) | 0x20 * EACH;
-  const std::uint64_t letters =
-      (small + (0x80 - 'a') * EACH) & ~(small + (0x80 - 'z' - 1) * EACH) & ~bytes & TOPS;
-  std::uint64_t in_run = letters;
-  for (const char modifier : MODIFIERS)
-    in_run |= bytes_equal(bytes, static_cast<unsigned char>(modifier));
+  // A byte's low seven bits from RUN_FIRST up carry into its top bit, which a byte from 0x80 has.
+  const std::uint64_t in_run = (((bytes & LOWS) + (0x80 - RUN_FIRST) * EACH) | bytes) & TOPS;
   const auto size = static_cast<unsigned>(std::countl_one(in_run | LOWS)) / 8;
   if (size == WORD_BYTES) return 0;
   const std::uint64_t run = size == 0 ? 0 : bytes >> (64 - 8 * size);
