@@ -179,12 +179,19 @@ TEST(Utf8, LettersAcrossReadBlocksAreReadWhole) {
 
 TEST(Utf8, EveryPathReadsEveryLetterInEveryFormAlike) {
   // Long enough for the fast path, each spelling at a shifting place in the kernels' chunks,
-  // with bytes that start no letter between: the byte-by-byte path, and the fast path with each
-  // kernel the processor runs, write the same.
+  // with bytes that start no letter between, and other characters, which glyph names name: the
+  // byte-by-byte path, and the fast path with each kernel the processor runs, write the same.
+  const std::string others[] = {utf8(0x201C),
+                                utf8(0x00A0),
+                                utf8(0x00AD),
+                                utf8(0x1F600),
+                                join({utf8(0x00D7), utf8(0x0301)}),
+                                join({"q", utf8(0x0323)})};
   std::string text;
   for (const diaset::Letter& l : diaset::LETTERS)
     for (const std::string& spelling : spellings(l))
-      text += spelling + std::string(text.size() % 5, ' ') + "x\xC3(\xE1\xBB" + utf8(0x0301);
+      text += spelling + std::string(text.size() % 5, ' ') + "x\xC3(\xE1\xBB" + utf8(0x0301) +
+              others[text.size() % std::size(others)];
   const diaset::Kernel* const best = diaset::kernel;
   for (const LetterForm form : {LetterForm::Drawn, LetterForm::GlyphName}) {
     const std::string slow = render(text, InputForm::Utf8, form, 1);
