@@ -306,6 +306,11 @@ int main(int argc, char** argv) {
     (messages ? message : paragraph)(text);
     if (in_utf8) text = to_utf8(text);
     const std::size_t n = text.size() < size - written ? text.size() : size - written;
+    // The last piece, cut to the size, ends before a character it would cut in two, made up to
+    // the size with newlines: the UTF-8 text stays UTF-8.
+    std::size_t whole = n;
+    while (whole < text.size() && whole > 0 && (text[whole] & 0xC0) == 0x80) --whole;
+    text.replace(whole, n - whole, n - whole, '\n');
     if (std::fwrite(text.data(), 1, n, file) != n) {
       std::perror(argv[2]);
       return 1;
