@@ -189,18 +189,20 @@ bool map_window(const unsigned char* from, std::size_t size, bool named, bool& h
   const unsigned alone = BackslashBit | (named ? LeadBit : 0);
   for (std::size_t chunk = whole; chunk * CHUNK < size; ++chunk) {
     const std::size_t bytes = std::min(size - chunk * CHUNK, CHUNK);
-    std::uint64_t turns = 0, requests = 0;
+    std::uint64_t turns = 0;
     unsigned tops = 0;
     for (std::size_t b = 0; b < bytes; ++b) {
       const unsigned char* const at = from + chunk * CHUNK + b;
       turns |= std::uint64_t{own_turn(at, alone)} << b;
-      requests |= std::uint64_t{may_name_file_at(at)} << b;
       tops |= at[0];
     }
     high = high || tops >= 0x80;
     own_turns[chunk] = turns;
-    naming_requests[chunk] = requests;
+    naming_requests[chunk] = 0;
   }
+  find_naming_requests(from + whole * CHUNK, size - whole * CHUNK, [whole](std::size_t at) {
+    naming_requests[whole + at / CHUNK] |= std::uint64_t{1} << at % CHUNK;
+  });
   // The byte after the window may be the second of its last turn's pair: an escaped one.
   high = high || from[size] >= 0x80;
   std::uint64_t any = 0;

@@ -293,12 +293,12 @@ bool is_mark_lead(int byte) { return (byte | 1) == MARK_LEAD_LAST; }
 // one, as the kernels make it.
 static_assert((TWO_BYTE_LEAD + 1) % 4 == 0 && TWO_BYTE_LEAD_LAST - TWO_BYTE_LEAD < 4);
 
-// The map of a chunk's first bytes, one at a time, as the kernels make it of whole chunks.
+// The map of a chunk's first bytes, one at a time, as the kernels make it of whole chunks, but
+// for the names of requests (map_window).
 void map_letter_bytes(const unsigned char* from, std::size_t bytes, LetterChunk& m) {
   m.keyed = m.threes = m.marked = m.high = m.requests = 0;
   for (std::size_t b = 0; b < bytes; ++b) {
     const unsigned char* const at = from + b;
-    m.requests |= std::uint64_t{may_name_file_at(at)} << b;
     const bool two =
         at[0] >= TWO_BYTE_LEAD && at[0] <= TWO_BYTE_LEAD_LAST && is_continuation(at[1]);
     const bool three =
@@ -321,6 +321,9 @@ bool map_window(const unsigned char* from, std::size_t size) {
   for (std::size_t chunk = whole; chunk * CHUNK < size; ++chunk)
     map_letter_bytes(from + chunk * CHUNK, std::min(size - chunk * CHUNK, CHUNK),
                      letter_chunks[chunk]);
+  find_naming_requests(from + whole * CHUNK, size - whole * CHUNK, [whole](std::size_t at) {
+    letter_chunks[whole + at / CHUNK].requests |= std::uint64_t{1} << at % CHUNK;
+  });
   std::uint64_t any = 0;
   for (std::size_t chunk = 0; chunk * CHUNK < size; ++chunk) any |= letter_chunks[chunk].requests;
   return any != 0;

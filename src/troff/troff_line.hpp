@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -114,12 +115,19 @@ Naming names_file(const unsigned char* line, const unsigned char* end);
 // stops seldom to look back at the start of the line they are in.
 inline constexpr std::string_view NAMING_REQUEST = "lf";
 
-// Whether the bytes at a place are the request's name, as the walks' maps have it; the byte
-// after the place is read. Both bytes are compared, with no branch between them, as the maps of
-// the plain kernel ask it of each byte.
-inline bool may_name_file_at(const unsigned char* at) {
-  return (static_cast<unsigned>(at[0] == NAMING_REQUEST[0]) &
-          static_cast<unsigned>(at[1] == NAMING_REQUEST[1])) != 0;
+// Where the request's name is among some bytes, as the walks' maps have it, for those the kernel
+// does not map: each place, from `from`, given to `found`; the byte after the last is read. The
+// C library's search for the name's first byte reads many bytes at once: compared at every byte,
+// the name took a fifth of the time of the UTF-8 walk's byte-at-a-time maps.
+template <class Found>
+void find_naming_requests(const unsigned char* from, std::size_t size, Found found) {
+  const unsigned char* const end = from + size;
+  for (const unsigned char* at = from; at < end; ++at) {
+    at = static_cast<const unsigned char*>(
+        std::memchr(at, NAMING_REQUEST[0], static_cast<std::size_t>(end - at)));
+    if (at == nullptr) return;
+    if (at[1] == NAMING_REQUEST[1]) found(static_cast<std::size_t>(at - from));
+  }
 }
 
 // The start of the line that a request's name at a place starts, as far as the bytes from `floor`
