@@ -117,16 +117,18 @@ inline constexpr std::string_view NAMING_REQUEST = "lf";
 
 // Where the request's name is among some bytes, as the walks' maps have it, for those the kernel
 // does not map: each place, from `from`, given to `found`; the byte after the last is read. The
-// C library's search for the name's first byte reads many bytes at once: compared at every byte,
-// the name took a fifth of the time of the UTF-8 walk's byte-at-a-time maps.
+// C library's search for the name's second byte reads many bytes at once: compared at every
+// byte, the name took a fifth of the time of the UTF-8 walk's byte-at-a-time maps. An f, which
+// no Vietnamese word is spelled with, is rarer in text than an l, and each place it stops at
+// costs a call, whose end the processor mispredicts.
 template <class Found>
 void find_naming_requests(const unsigned char* from, std::size_t size, Found found) {
-  const unsigned char* const end = from + size;
-  for (const unsigned char* at = from; at < end; ++at) {
+  const unsigned char* const end = from + size + 1;
+  for (const unsigned char* at = from + 1; at < end; ++at) {
     at = static_cast<const unsigned char*>(
-        std::memchr(at, NAMING_REQUEST[0], static_cast<std::size_t>(end - at)));
+        std::memchr(at, NAMING_REQUEST[1], static_cast<std::size_t>(end - at)));
     if (at == nullptr) return;
-    if (at[1] == NAMING_REQUEST[1]) found(static_cast<std::size_t>(at - from));
+    if (at[-1] == NAMING_REQUEST[0]) found(static_cast<std::size_t>(at - 1 - from));
   }
 }
 
