@@ -352,12 +352,7 @@ bool walk_window(Run& run, const unsigned char* window, std::size_t size,
       take_turn<COPY, NAMED>(run, turn, plain, out);
     }
   }
-  const unsigned char* const window_end = window + size;
-  if (plain < window_end) {
-    const auto rest = static_cast<std::size_t>(window_end - plain);
-    out = copy_plain(make_room(run.out, out, rest + PLAIN_COPY), plain, rest);
-    plain = window_end;
-  }
+  copy_window_rest(run.out, window + size, plain, out);
   walked = plain;
   written = out;
   return true;

@@ -124,6 +124,15 @@ inline char* make_room(Output& output, char* out, std::size_t size) {
   return output.pos;
 }
 
+// Copies the rest of a window walked to its end, after its last turn, which is plain.
+inline void copy_window_rest(Output& output, const unsigned char* window_end,
+                             const unsigned char*& plain, char*& out) {
+  if (plain >= window_end) return;
+  const auto rest = static_cast<std::size_t>(window_end - plain);
+  out = copy_plain(make_room(output, out, rest + PLAIN_COPY), plain, rest);
+  plain = window_end;
+}
+
 // The fast paths walk the block at hand a window of at most `most` bytes at a time, up to
 // `ahead` bytes before its end, as far as a turn near a window's end reads past it. Each window is
 // mapped and walked by `walk_window(window, size, plain, out)`, from the first byte not yet

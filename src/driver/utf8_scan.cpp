@@ -455,13 +455,7 @@ void walk_letters(Run& run) {
                                    : walk_window<true, false>(run, window, size, plain, out))
                          : (naming ? walk_window<false, true>(run, window, size, plain, out)
                                    : walk_window<false, false>(run, window, size, plain, out));
-                 // The rest of the window after its last turn is plain.
-                 const unsigned char* const window_end = window + size;
-                 if (going && plain < window_end) {
-                   const auto rest = static_cast<std::size_t>(window_end - plain);
-                   out = copy_plain(make_room(run.out, out, rest + PLAIN_COPY), plain, rest);
-                   plain = window_end;
-                 }
+                 if (going) copy_window_rest(run.out, window + size, plain, out);
                  return going;
                });
 }
