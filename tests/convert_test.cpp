@@ -98,6 +98,8 @@ TEST(Convert, ViqrToViqrMakesTheEscapesMinimal) {
           // open.
           {"a\\'' x'.^( ba\\.,. d\\d'x u+\\+ a^\\'' ca'. od, x",
            "a\\'' x'.^( ba\\.,. d\\d'x u++ a^\\'' ca'. od, x"},
+          // Bytes from 0x80 among them, after a vowel, a d and a letter left open, as they came.
+          {"a\xC3\xA9' d\xE2\x80\x9Cx a^\xFF'", "a\xC3\xA9' d\xE2\x80\x9Cx a^\xFF'"},
       },
       InputForm::Viqr, LetterForm::Viqr);
 }

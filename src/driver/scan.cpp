@@ -131,14 +131,22 @@ constexpr std::array<bool, 256> plain_run_bytes() {
 
 constexpr std::array<bool, 256> PLAIN_RUN_BYTES = plain_run_bytes();
 
+// The same, and the bytes from 0x80: in VIQR, where no character is written by name, they are
+// written as they stand too (in UTF-8 they may start letters).
+constexpr std::array<bool, 256> PLAIN_OR_HIGH_RUN_BYTES = [] {
+  std::array<bool, 256> plain = plain_run_bytes();
+  for (std::size_t b = 0x80; b < 0x100; ++b) plain[b] = true;
+  return plain;
+}();
+
 // Copies the plain bytes that follow a plain byte's turn, as far as the input and the output at
 // hand go: a turn for each would ask again what the first one's has settled.
-void copy_plain_run(Run& run) {
+void copy_plain_run(Run& run, const std::array<bool, 256>& plain) {
   const unsigned char* from = run.in.pos;
   char* to = run.out.pos;
   const unsigned char* const end =
       from + std::min(run.in.end - from, static_cast<std::ptrdiff_t>(run.out.end - to));
-  while (from != end && PLAIN_RUN_BYTES[*from]) *to++ = static_cast<char>(*from++);
+  while (from != end && plain[*from]) *to++ = static_cast<char>(*from++);
   run.in.pos = from;
   run.out.pos = to;
 }
@@ -147,13 +155,16 @@ void copy_plain_run(Run& run) {
 // the input ends first. Such a line's bytes need not be read for a name, and the loop keeps no
 // state from one byte to the next.
 template <void (*TURN)(Run& run, int byte)> bool take_line(Run& run) {
+  const std::array<bool, 256>& plain = run.writer.reads_utf8 || run.writer.names_characters
+                                           ? PLAIN_RUN_BYTES
+                                           : PLAIN_OR_HIGH_RUN_BYTES;
   for (;;) {
     const int byte = take_byte(run.in);
     if (byte < 0) return false;
     TURN(run, byte);
     // A turn that took a newline after its first byte, a backslash's, ends the line too.
     if (byte_taken_last(run.in) == '\n') return true;
-    if (PLAIN_RUN_BYTES[static_cast<unsigned char>(byte)]) copy_plain_run(run);
+    if (plain[static_cast<unsigned char>(byte)]) copy_plain_run(run, plain);
   }
 }
 
